@@ -152,7 +152,7 @@ void ScaleWorker::closePort()
     m_link.m_portOpen = false;
     // The last answer is no longer the weight on the bridge.
     if (wasOpen && !m_stopping)
-        hand(ScaleReading::notAnswering());
+        hand(ScaleReading::notAnswering(QDateTime::currentDateTime()));
 }
 
 bool ScaleWorker::reconfigure(const SerialPortSettings& settings, QString* error)
@@ -198,7 +198,7 @@ void ScaleWorker::readAnswer()
     if (m_stopping)
         return;
     if (m_port && m_port->isOpen())
-        hand(ScaleReading(cleanSerialAnswer(m_port->readAll())));
+        hand(ScaleReading(cleanSerialAnswer(m_port->readAll()), QDateTime::currentDateTime()));
     m_pollTimer->start();
 }
 
@@ -262,7 +262,7 @@ void ScaleWorker::socketReadable()
 {
     const QStringList readings = m_pushed.feed(m_socket->readAll());
     for (const QString& text : readings)
-        hand(ScaleReading(text));
+        hand(ScaleReading(text, QDateTime::currentDateTime()));
     if (!readings.isEmpty())
         m_silenceTimer->start();
 }
@@ -276,7 +276,7 @@ void ScaleWorker::serverLost(const QString& error)
     m_silenceTimer->stop();
     // The state first: whoever waits on the reading finds the reason already given.
     emit m_link.socketStateChanged(false, error);
-    hand(ScaleReading::notAnswering());
+    hand(ScaleReading::notAnswering(QDateTime::currentDateTime()));
     m_reconnectTimer->start();
 }
 

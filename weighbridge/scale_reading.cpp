@@ -88,6 +88,19 @@ QString outOfRangeMessage(const QString& text)
         .arg(text, QStringLiteral("999 999"));
 }
 
+ScaleReading::ScaleReading(const QString& frame, const QDateTime& readAt)
+    : m_text(frame), m_readAt(readAt), m_answering(true), m_decimal(parseWeight(frame, false)),
+      m_whole(parseWeight(frame, true))
+{
+}
+
+ScaleReading ScaleReading::notAnswering(const QDateTime& at)
+{
+    ScaleReading r;
+    r.m_readAt = at;
+    return r;
+}
+
 QString ScaleReading::caption() const
 {
     return m_answering ? m_text : QString::fromUtf8(kScaleNotAnswering);

@@ -3,6 +3,7 @@
 #include "core/money/money.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,8 @@ struct ParsedWeight
 {
     std::optional<Money> weight;
     WeightProblem problem = WeightProblem::Empty;
+
+    bool operator==(const ParsedWeight&) const = default;
 };
 ParsedWeight parseWeight(const QString& text, bool whole);
 
@@ -53,28 +56,40 @@ std::optional<Money> decimalWeight(const QString& reading);
 // The French refusal of a weight beyond the scale's range.
 QString outOfRangeMessage(const QString& text);
 
-// One reading as it travels from the link to the screens: the scale's text, or the news that the scale
-// is not answering (its server gone or silent), in which case no weight may be taken from the screen.
+// One reading as it travels from the link to the screens and on to the save: read once, where the
+// link receives it, into the weight it gives (in the scale's units: the frame carries none, and a unit
+// in it makes it no number) or the reason it gives none, with the frame it came from and the moment it
+// was read. A scale that is not answering (its server gone or silent, its port closed) gives no weight,
+// whatever it said last. The screens show it and take their weights from it; nothing parses it again.
 class ScaleReading
 {
 public:
     ScaleReading() = default;
-    explicit ScaleReading(const QString& text) : m_text(text), m_answering(true) {}
-    static ScaleReading notAnswering() { return {}; }
+    // The reading of a frame the scale sent (cleaned of its framing) at `readAt`.
+    explicit ScaleReading(const QString& frame, const QDateTime& readAt = {});
+    static ScaleReading notAnswering(const QDateTime& at = {});
 
     bool answering() const { return m_answering; }
-    // The scale's text; empty when it gave no stable weight or does not answer.
+    // The frame; empty when the scale gave no stable weight or does not answer.
     const QString& text() const { return m_text; }
+    // When the link received it (the workstation's time); null for a reading made by hand.
+    const QDateTime& readAt() const { return m_readAt; }
+    // The weight as the quarry screen takes it: a decimal number, "." as separator, blanks around.
+    const ParsedWeight& decimal() const { return m_decimal; }
+    // The weight as the ticket register takes it: a whole number and nothing else.
+    const ParsedWeight& whole() const { return m_whole; }
+    // A weight stands on the indicator (the scale is answering and its frame is a number in range).
+    bool stable() const { return m_decimal.problem == WeightProblem::None; }
     // What the indicator shows.
     QString caption() const;
-    ParsedWeight decimal() const { return m_answering ? parseWeight(m_text, false) : ParsedWeight{}; }
-    ParsedWeight whole() const { return m_answering ? parseWeight(m_text, true) : ParsedWeight{}; }
 
     bool operator==(const ScaleReading&) const = default;
 
 private:
     QString m_text;
+    QDateTime m_readAt;
     bool m_answering = false;
+    ParsedWeight m_decimal, m_whole;
 };
 
 // The indicator's caption while the scale does not answer, and what a weighing pressed then says.

@@ -101,6 +101,38 @@ TEST(ScaleAnswer, WeightsBeyondTheScaleAreRefused)
     EXPECT_EQ(ScaleReading::notAnswering().caption(), QString::fromUtf8("Balance ne répond pas"));
 }
 
+// A reading is read once, where it is made: the weight each screen takes from it, whether it stands,
+// and the moment the link received it travel with it, through the queued signal too.
+TEST(ScaleReadingValue, TheWeightTravelsWithTheReading)
+{
+    struct Case
+    {
+        const char* frame;
+        std::optional<Money> decimal, whole;
+        bool stable;
+    } cases[] = {
+        {"12480", Money::fromInt(12480), Money::fromInt(12480), true},
+        {"1.5", Money::fromUnits(15000), std::nullopt, true},
+        {"012340 kg", std::nullopt, std::nullopt, false},
+        {"1248012480", std::nullopt, std::nullopt, false},
+        {"", std::nullopt, std::nullopt, false},
+    };
+    const QDateTime at(QDate(2026, 3, 2), QTime(8, 15, 30));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        const ScaleReading made(QString::fromLatin1(c.frame), at);
+        const ScaleReading r = QVariant::fromValue(made).value<ScaleReading>();
+        EXPECT_EQ(r, made);
+        EXPECT_EQ(r.decimal().weight, c.decimal);
+        EXPECT_EQ(r.whole().weight, c.whole);
+        EXPECT_EQ(r.stable(), c.stable);
+        EXPECT_EQ(r.readAt(), at);
+        EXPECT_EQ(r.caption(), QString::fromLatin1(c.frame));
+    }
+    EXPECT_FALSE(ScaleReading::notAnswering(at).stable());
+    EXPECT_EQ(ScaleReading::notAnswering(at).readAt(), at);
+}
+
 TEST(PushedReadingsFraming, ReadingsEndAtTheirEndOnly)
 {
     struct Case
@@ -444,6 +476,7 @@ TEST(TcpScaleLink, OnlyWholeReadingsAreHanded)
         const QList<ScaleReading> handed = collectFrom(spy, int(c.handed.size()));
         EXPECT_EQ(names(handed).join(" | ").toStdString(), c.handed.join(" | ").toStdString());
         for (const ScaleReading& r : handed) {
+            EXPECT_TRUE(r.readAt().isValid()) << "the link stamps every reading";
             if (!r.answering()) {
                 EXPECT_FALSE(r.decimal().weight) << "no weight while the scale is gone";
                 EXPECT_EQ(r.caption(), QString::fromUtf8(kScaleNotAnswering));

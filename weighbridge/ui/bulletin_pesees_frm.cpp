@@ -243,8 +243,9 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     connect(ToggleMouvement, &QCheckBox::toggled, this, &TBULLETIN_PESEES_FRM::ToggleMouvementClick);
     connect(connect_btn, &QPushButton::clicked, this, [this] { m_scale->toggleConnection(); });
     connect(Configurerbtn, &QPushButton::clicked, this, [this] { m_scale->configure(); });
-    connect(poids_tare, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
-    connect(poids_brute, &QLineEdit::textChanged, this, &TBULLETIN_PESEES_FRM::weightsChanged);
+    connect(poids_tare, &QLineEdit::textChanged, this, [this](const QString& t) { weightTyped(m_tare, t); });
+    connect(poids_brute, &QLineEdit::textChanged, this,
+            [this](const QString& t) { weightTyped(m_gross, t); });
     connect(matricule, &QComboBox::activated, this, &TBULLETIN_PESEES_FRM::truckChosen);
     // "+": the trucks list, on the truck chosen; the box then takes the truck the list was left on.
     widgets::pickOnPlus(*matricule, [this] {
@@ -368,16 +369,51 @@ void TBULLETIN_PESEES_FRM::truckChosen()
         q.open();
         if (!q.next())
             return;
-        poids_tare->setText(QString::number(moneyFromVariant(q.value(0)).rounded(0).units() / Money::kScale));
+        showWeight(poids_tare, m_tare,
+                   TicketWeight::of(moneyFromVariant(q.value(0)).rounded(0).units() / Money::kScale));
         if (q.value(1).toDate().isValid())
             date_tare->setDate(q.value(1).toDate());
         chooseKey(Transporteur, q.value(2));
     });
 }
 
+TicketWeight TicketWeight::of(qint64 weight)
+{
+    return {QString::number(weight), {Money::fromInt(weight), WeightProblem::None}};
+}
+
+TicketWeight TicketWeight::typed(const QString& text)
+{
+    return {text, parseWeight(text, true)};
+}
+
+std::optional<qint64> TicketWeight::whole() const
+{
+    if (!value.weight)
+        return std::nullopt;
+    return value.weight->units() / Money::kScale;
+}
+
+void TBULLETIN_PESEES_FRM::showWeight(QLineEdit* box, TicketWeight& held, const TicketWeight& weight)
+{
+    held = weight;
+    m_showingWeight = true;
+    box->setText(weight.shown);
+    m_showingWeight = false;
+    weightsChanged();
+}
+
+void TBULLETIN_PESEES_FRM::weightTyped(TicketWeight& held, const QString& text)
+{
+    if (m_showingWeight)
+        return;
+    held = TicketWeight::typed(text);
+    weightsChanged();
+}
+
 void TBULLETIN_PESEES_FRM::weightsChanged()
 {
-    const auto t = wholeWeight(poids_tare->text()), g = wholeWeight(poids_brute->text());
+    const auto t = m_tare.whole(), g = m_gross.whole();
     if (t && g)
         poids_net->setText(QString::number(std::max<qint64>(0, *g - *t)));
 }
@@ -387,10 +423,10 @@ void TBULLETIN_PESEES_FRM::perpeseeClick()
     const std::optional<qint64> weight = readingWeight();
     if (!weight)
         return;
-    if (poids_tare->text() != QLatin1String("0") && !m_ui.confirm(QString::fromUtf8(kChangeTare)))
+    if (m_tare.shown != QLatin1String("0") && !m_ui.confirm(QString::fromUtf8(kChangeTare)))
         return;
-    m_previousTare = poids_tare->text();
-    poids_tare->setText(QString::number(*weight));
+    m_previousTare = m_tare;
+    showWeight(poids_tare, m_tare, TicketWeight::of(*weight));
     m_tareWeighed = true;
     date_tare->setDateTime(m_ctx.clock->now());
     UpdateTicketButtons();
@@ -407,10 +443,10 @@ void TBULLETIN_PESEES_FRM::despeseeClick()
     const std::optional<qint64> weight = readingWeight();
     if (!weight)
         return;
-    if (poids_brute->text() != QLatin1String("0") && !m_ui.confirm(QString::fromUtf8(kChangeGross)))
+    if (m_gross.shown != QLatin1String("0") && !m_ui.confirm(QString::fromUtf8(kChangeGross)))
         return;
-    m_previousGross = poids_brute->text();
-    poids_brute->setText(QString::number(*weight));
+    m_previousGross = m_gross;
+    showWeight(poids_brute, m_gross, TicketWeight::of(*weight));
     m_grossWeighed = true;
     UpdateTicketButtons();
 }
@@ -419,8 +455,8 @@ void TBULLETIN_PESEES_FRM::SpeedButton2Click()
 {
     if (!m_ui.confirm(QString::fromUtf8(kUndoTare)))
         return;
-    const QString now = poids_tare->text();
-    poids_tare->setText(m_previousTare);
+    const TicketWeight now = m_tare;
+    showWeight(poids_tare, m_tare, m_previousTare);
     m_previousTare = now;
 }
 
@@ -428,8 +464,8 @@ void TBULLETIN_PESEES_FRM::SpeedButton3Click()
 {
     if (!m_ui.confirm(QString::fromUtf8(kUndoGross)))
         return;
-    const QString now = poids_brute->text();
-    poids_brute->setText(m_previousGross);
+    const TicketWeight now = m_gross;
+    showWeight(poids_brute, m_gross, m_previousGross);
     m_previousGross = now;
 }
 
@@ -471,11 +507,11 @@ void TBULLETIN_PESEES_FRM::MODIFIERBtnClick()
         chooseKey(destination, q.value(4));
         chooseKey(Transporteur, q.value(16));
         const auto whole = [&](int c) {
-            return QString::number(moneyFromVariant(q.value(c)).rounded(0).units() / Money::kScale);
+            return TicketWeight::of(moneyFromVariant(q.value(c)).rounded(0).units() / Money::kScale);
         };
-        poids_tare->setText(whole(5));
-        poids_brute->setText(whole(6));
-        poids_net->setText(whole(7));
+        showWeight(poids_tare, m_tare, whole(5));
+        showWeight(poids_brute, m_gross, whole(6));
+        poids_net->setText(whole(7).shown);
         p_u->setText(moneyFromVariant(q.value(8)).toString(2));
         pu_tr->setText(moneyFromVariant(q.value(9)).toString(2));
         Tr_forfait->setChecked(q.value(10).toInt() == 1);
@@ -529,12 +565,12 @@ void TBULLETIN_PESEES_FRM::SpeedButton1Click()
         e.driver = chosenKey(chauffeur);
         e.destination = chosenKey(destination);
         e.carrier = chosenKey(Transporteur);
-        const auto tare = wholeWeight(poids_tare->text()), gross = wholeWeight(poids_brute->text());
+        const auto tare = m_tare.whole(), gross = m_gross.whole();
         if (!tare || !gross) {
-            const QString typed = !tare ? poids_tare->text() : poids_brute->text();
-            m_ui.warn(parseWeight(typed, true).problem == WeightProblem::OutOfRange
-                          ? outOfRangeMessage(typed)
-                          : QStringLiteral("« %1 » n'est pas un poids entier.").arg(typed));
+            const TicketWeight& typed = !tare ? m_tare : m_gross;
+            m_ui.warn(typed.value.problem == WeightProblem::OutOfRange
+                          ? outOfRangeMessage(typed.shown)
+                          : QStringLiteral("« %1 » n'est pas un poids entier.").arg(typed.shown));
             return;
         }
         e.tare = *tare;
@@ -639,8 +675,8 @@ void TBULLETIN_PESEES_FRM::ResetTicketEntry()
     m_tareWeighed = m_grossWeighed = m_editing = m_adding = false;
     m_editedTicket.reset();
     m_auto = true;
-    poids_tare->setText(QStringLiteral("0"));
-    poids_brute->setText(QStringLiteral("0"));
+    showWeight(poids_tare, m_tare, TicketWeight::of(0));
+    showWeight(poids_brute, m_gross, TicketWeight::of(0));
     poids_net->setText(QStringLiteral("0"));
     mnt_forfait->setChecked(false);
     Tr_forfait->setChecked(false);

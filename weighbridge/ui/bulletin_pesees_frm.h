@@ -27,6 +27,19 @@ class FilterRow;
 
 namespace vorta::weighbridge::ui {
 
+// A weight of the ticket: the text its box shows and the whole weight that text gives, read once when
+// the box is filled (weighed, loaded from the truck or the ticket, or typed after "Ajouter").
+struct TicketWeight
+{
+    QString shown = QStringLiteral("0");
+    ParsedWeight value{Money(), WeightProblem::None};
+
+    static TicketWeight of(qint64 weight);
+    static TicketWeight typed(const QString& text);
+    // The weight; empty when the text gives no whole weight within the scale's range.
+    std::optional<qint64> whole() const;
+};
+
 class TBULLETIN_PESEES_FRM : public widgets::Screen
 {
     Q_OBJECT
@@ -107,6 +120,10 @@ private:
     void loadParties();
     void stopScale();
     void weightsChanged();
+    // The box shows `weight`, which the ticket then holds in `held`.
+    void showWeight(QLineEdit* box, TicketWeight& held, const TicketWeight& weight);
+    // Text put in a box other than by showWeight: what the operator typed.
+    void weightTyped(TicketWeight& held, const QString& text);
     void truckChosen();
     void printStored(qint64 ticket);
     void listDoubleClicked(const QModelIndex& at);
@@ -115,8 +132,10 @@ private:
     ScaleControls* m_scale = nullptr; // the link, its reading and its buttons
     bool m_tareWeighed = false, m_grossWeighed = false, m_auto = true, m_editing = false, m_adding = false;
     std::optional<qint64> m_editedTicket;
-    WeighedTares m_tares; // what the ticket being weighed wrote to its trucks, until it is saved
-    QString m_previousTare = QStringLiteral("0"), m_previousGross = QStringLiteral("0");
+    WeighedTares m_tares;         // what the ticket being weighed wrote to its trucks, until it is saved
+    TicketWeight m_tare, m_gross; // as the tare and gross boxes show them
+    TicketWeight m_previousTare, m_previousGross; // what the undo buttons put back
+    bool m_showingWeight = false;                 // a box is being filled by showWeight
 };
 
 // "Bulletins de pesées" of the main menu: the register on the fiscal year, shown modally.

@@ -186,6 +186,45 @@ TEST_F(TicketRegisterScreenTest, WeightBeyondTheScaleIsNeverStored)
     EXPECT_EQ(value("select count(*) from BULLETIN_PESEES").toInt(), 0);
 }
 
+// The ticket saves the weights its boxes hold, each taken once when it was weighed or typed: a typed
+// weight that is no whole number is refused in French, a weighing replaces it and its undo brings it
+// back, and the indicator moving on after the weighing changes nothing of the ticket.
+TEST_F(TicketRegisterScreenTest, TicketSavesTheWeightsItsBoxesHold)
+{
+    TBULLETIN_PESEES_FRM screen(ctx, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    screen.ajouterBtnClick();
+    ui::chooseKey(screen.matricule, kTruck);
+    ui::chooseKey(screen.client, kCustomer);
+    ui::chooseKey(screen.produit, kCement);
+    screen.p_u->setText(QStringLiteral("850"));
+    screen.poids_tare->setText(QStringLiteral("9000"));
+    screen.poids_brute->setText(QStringLiteral("30 000"));
+    ui.messages.clear();
+    screen.SpeedButton1Click();
+    EXPECT_EQ(ui.messages, QStringList{QString::fromUtf8("« 30 000 » n'est pas un poids entier.")});
+    EXPECT_EQ(value("select count(*) from BULLETIN_PESEES").toInt(), 0);
+
+    weight = 38500;
+    ASSERT_TRUE(shows(screen, "38500"));
+    screen.despeseeClick();
+    EXPECT_EQ(screen.poids_brute->text(), "38500");
+    EXPECT_EQ(screen.poids_net->text(), "29500");
+    screen.SpeedButton3Click();
+    EXPECT_EQ(screen.poids_brute->text(), "30 000") << "the undo puts the typed weight back";
+    screen.SpeedButton3Click();
+    EXPECT_EQ(screen.poids_net->text(), "29500") << "and the weighed one again";
+
+    weight = 41000;
+    ASSERT_TRUE(shows(screen, "41000"));
+    ui.messages.clear();
+    screen.SpeedButton1Click();
+    ASSERT_EQ(value("select count(*) from BULLETIN_PESEES").toInt(), 1)
+        << ui.messages.join("\n").toStdString();
+    EXPECT_EQ(money("select TARE from BULLETIN_PESEES"), m("9000"));
+    EXPECT_EQ(money("select BRUTE from BULLETIN_PESEES"), m("38500"));
+    EXPECT_EQ(money("select NET from BULLETIN_PESEES"), m("29500"));
+}
+
 TEST_F(TicketRegisterScreenTest, PrinterThatFailsAfterTheSaveSaysTheTicketIsSaved)
 {
     ctx.printTicket = [](const report::Document&, int) {
