@@ -826,11 +826,14 @@ bool folderHoldsAuditTrail(const QString& folder)
     return QFileInfo::exists(fileOf(folder, kAuditTable));
 }
 
-ExchangeSummary importTables(db::Database& database, const QString& folder)
-{
-    db::Transaction tr(database);
-    const std::map<QString, CatalogueTable> tables = catalogueTables(tr);
+namespace {
 
+// The tables in the order they are imported: the fixed order, then the others but the derived ones,
+// the audit trail last (its file replaces what the database had and what the rows brought in have just
+// written into it, so that the trail is the exported company's own). Every file of the fixed order is
+// needed before a row is written.
+QStringList importOrder(const std::map<QString, CatalogueTable>& tables, const QString& folder)
+{
     QStringList order;
     for (const QString& t : importTableOrder())
         if (tables.count(t))
@@ -838,117 +841,161 @@ ExchangeSummary importTables(db::Database& database, const QString& folder)
     for (const auto& [name, table] : tables)
         if (!order.contains(name) && !derivedTables().contains(name) && name != kAuditTable)
             order << name;
-    // The audit trail last: its file replaces what the database had and what the rows brought in
-    // have just written into it, so that the trail is the exported company's own.
     if (tables.count(kAuditTable))
         order << kAuditTable;
-    // Every file of the fixed order is needed before a row is written.
     for (const QString& t : importTableOrder())
         if (tables.count(t) && !QFileInfo::exists(fileOf(folder, t)))
             throw TableExchangeError(
                 QStringLiteral("Importation refusée, rien n'a été importé.\nLe fichier %1 manque dans le "
                                "dossier %2.")
                     .arg(t + QStringLiteral(".sql"), QDir::toNativeSeparators(folder)));
+    return order;
+}
 
+// The columns of a statement that are written, each with the position of its value; refuses a
+// statement that writes another table, counts its values wrong or names a column the table lacks or
+// twice. An identity key (the audit trail's) is drawn again: the rows this import adds draw from it too.
+std::pair<QStringList, std::vector<int>> writtenColumns(const InsertStatement& st, const QString& name,
+                                                        const CatalogueTable& table,
+                                                        const std::map<QString, CatalogueTable>& tables,
+                                                        const QString& fileName)
+{
+    if (st.table != name) {
+        const bool programTable = tables.count(st.table) && !derivedTables().contains(st.table);
+        refuseStatement(
+            fileName, st.line,
+            programTable
+                ? QStringLiteral("l'instruction écrit dans la table %1, pas dans %2").arg(st.table, name)
+                : QStringLiteral("%1 n'est pas une table du programme").arg(st.table),
+            st.text);
+    }
+    if (st.columns.size() != qsizetype(st.values.size()))
+        refuseStatement(
+            fileName, st.line,
+            QStringLiteral("%1 colonnes pour %2 valeurs").arg(st.columns.size()).arg(st.values.size()),
+            st.text);
+    QStringList used;
+    std::vector<int> valueOf;
+    for (int i = 0; i < st.columns.size(); ++i) {
+        const CatalogueColumn* c = table.column(st.columns[i]);
+        if (!c)
+            refuseStatement(fileName, st.line,
+                            QStringLiteral("la table %1 n'a pas de colonne %2").arg(name, st.columns[i]),
+                            st.text);
+        if (st.columns.indexOf(st.columns[i]) != i)
+            refuseStatement(fileName, st.line,
+                            QStringLiteral("la colonne %1 est nommée deux fois").arg(st.columns[i]), st.text);
+        if (c->identity)
+            continue;
+        used << c->name;
+        valueOf.push_back(i);
+    }
+    return {used, valueOf};
+}
+
+// One prepared statement per list of columns a file uses (the export writes one per table).
+class PreparedInserts
+{
+public:
+    PreparedInserts(db::Transaction& tr, const QString& table) : m_tr(tr), m_table(table) {}
+
+    db::Query& forColumns(const QStringList& used)
+    {
+        const QString signature = used.join(QLatin1Char(','));
+        auto it = m_prepared.find(signature);
+        if (it != m_prepared.end())
+            return *it->second;
+        QStringList names;
+        QStringList params;
+        for (int i = 0; i < used.size(); ++i) {
+            names << quotedName(used[i]);
+            params << QStringLiteral(":P%1").arg(i);
+        }
+        return *m_prepared
+                    .emplace(signature,
+                             std::make_unique<db::Query>(
+                                 m_tr, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(quotedName(m_table), names.join(QStringLiteral(", ")),
+                                                params.join(QStringLiteral(", ")))))
+                    .first->second;
+    }
+
+private:
+    db::Transaction& m_tr;
+    QString m_table;
+    std::map<QString, std::unique_ptr<db::Query>> m_prepared;
+};
+
+// A file that does not end as an export ends (its end line counting its statements) was cut or edited.
+void refuseCutFile(const ScriptFileReader& reader, const QString& name, const QString& path,
+                   qint64 statements)
+{
+    QStringList tail = reader.tail().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    while (!tail.isEmpty() && tail.last().trimmed().isEmpty())
+        tail.removeLast();
+    const QString expectedEnd = endLine(name, statements);
+    if (tail.isEmpty() || tail.last().trimmed() != expectedEnd)
+        throw TableExchangeError(
+            QStringLiteral("Importation refusée, rien n'a été importé.\nLe fichier %1 ne se termine pas "
+                           "comme une exportation se termine (« %2 ») : il a été coupé ou modifié.")
+                .arg(QDir::toNativeSeparators(path), expectedEnd));
+}
+
+// The rows of one table's file, written in `tr`; the rows written. The audit trail's file replaces the
+// trail.
+qint64 importTableFile(db::Transaction& tr, const QString& name,
+                       const std::map<QString, CatalogueTable>& tables, const QString& path,
+                       ExchangeSummary& summary)
+{
+    const CatalogueTable& table = tables.at(name);
+    const QString fileName = name + QStringLiteral(".sql");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw TableExchangeError(
+            QStringLiteral("Importation refusée, rien n'a été importé.\nLe fichier %1 ne peut "
+                           "pas être lu : %2.")
+                .arg(QDir::toNativeSeparators(path), f.errorString()));
+    if (name == kAuditTable) {
+        db::executeSql(tr, QStringLiteral("DELETE FROM AUDIT_LOG"));
+        summary.auditTrailReplaced = true;
+    }
+    ScriptFileReader reader(f, fileName);
+    PreparedInserts prepared(tr, name);
+    qint64 statements = 0, rows = 0;
+    InsertStatement st;
+    while (reader.next(st)) {
+        ++statements;
+        const auto [used, valueOf] = writtenColumns(st, name, table, tables, fileName);
+        if (used.isEmpty())
+            continue;
+        db::Query& insert = prepared.forColumns(used);
+        insert.clearBindings();
+        for (int i = 0; i < used.size(); ++i)
+            insert.bind(QStringLiteral("P%1").arg(i), boundValue(st.values[size_t(valueOf[size_t(i)])]));
+        try {
+            insert.execute();
+        } catch (const db::DatabaseError& e) {
+            refuseStatement(fileName, st.line, db::refusalReason(e), st.text);
+        }
+        ++rows;
+    }
+    f.close();
+    refuseCutFile(reader, name, path, statements);
+    return rows;
+}
+
+} // namespace
+
+ExchangeSummary importTables(db::Database& database, const QString& folder)
+{
+    db::Transaction tr(database);
+    const std::map<QString, CatalogueTable> tables = catalogueTables(tr);
     ExchangeSummary summary;
-    for (const QString& name : order) {
-        const CatalogueTable& table = tables.at(name);
+    for (const QString& name : importOrder(tables, folder)) {
         const QString path = fileOf(folder, name);
-        const QString fileName = name + QStringLiteral(".sql");
         if (!QFileInfo::exists(path))
             continue;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw TableExchangeError(
-                QStringLiteral("Importation refusée, rien n'a été importé.\nLe fichier %1 ne peut pas "
-                               "être lu : %2.")
-                    .arg(QDir::toNativeSeparators(path), f.errorString()));
-        if (name == kAuditTable) {
-            db::executeSql(tr, QStringLiteral("DELETE FROM AUDIT_LOG"));
-            summary.auditTrailReplaced = true;
-        }
-        ScriptFileReader reader(f, fileName);
-        // One prepared statement per list of columns the file uses (the export writes one per table).
-        std::map<QString, std::unique_ptr<db::Query>> prepared;
-        qint64 statements = 0;
-        InsertStatement st;
-        while (reader.next(st)) {
-            ++statements;
-            if (st.table != name) {
-                const bool programTable = tables.count(st.table) && !derivedTables().contains(st.table);
-                refuseStatement(fileName, st.line,
-                                programTable
-                                    ? QStringLiteral("l'instruction écrit dans la table %1, pas dans %2")
-                                          .arg(st.table, name)
-                                    : QStringLiteral("%1 n'est pas une table du programme").arg(st.table),
-                                st.text);
-            }
-            if (st.columns.size() != qsizetype(st.values.size()))
-                refuseStatement(fileName, st.line,
-                                QStringLiteral("%1 colonnes pour %2 valeurs")
-                                    .arg(st.columns.size())
-                                    .arg(st.values.size()),
-                                st.text);
-            QStringList used;
-            std::vector<int> valueOf;
-            for (int i = 0; i < st.columns.size(); ++i) {
-                const CatalogueColumn* c = table.column(st.columns[i]);
-                if (!c)
-                    refuseStatement(
-                        fileName, st.line,
-                        QStringLiteral("la table %1 n'a pas de colonne %2").arg(name, st.columns[i]),
-                        st.text);
-                if (st.columns.indexOf(st.columns[i]) != i)
-                    refuseStatement(fileName, st.line,
-                                    QStringLiteral("la colonne %1 est nommée deux fois").arg(st.columns[i]),
-                                    st.text);
-                // An identity key (the audit trail's) is drawn again: the rows this import adds draw from it
-                // too.
-                if (c->identity)
-                    continue;
-                used << c->name;
-                valueOf.push_back(i);
-            }
-            if (used.isEmpty())
-                continue;
-            const QString signature = used.join(QLatin1Char(','));
-            auto it = prepared.find(signature);
-            if (it == prepared.end()) {
-                QStringList names;
-                QStringList params;
-                for (int i = 0; i < used.size(); ++i) {
-                    names << quotedName(used[i]);
-                    params << QStringLiteral(":P%1").arg(i);
-                }
-                it = prepared
-                         .emplace(signature,
-                                  std::make_unique<db::Query>(
-                                      tr, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(quotedName(name), names.join(QStringLiteral(", ")),
-                                                   params.join(QStringLiteral(", ")))))
-                         .first;
-            }
-            db::Query& insert = *it->second;
-            insert.clearBindings();
-            for (int i = 0; i < used.size(); ++i)
-                insert.bind(QStringLiteral("P%1").arg(i), boundValue(st.values[size_t(valueOf[size_t(i)])]));
-            try {
-                insert.execute();
-            } catch (const db::DatabaseError& e) {
-                refuseStatement(fileName, st.line, db::refusalReason(e), st.text);
-            }
-            ++summary.rows;
-        }
-        f.close();
-        QStringList tail = reader.tail().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        while (!tail.isEmpty() && tail.last().trimmed().isEmpty())
-            tail.removeLast();
-        const QString expectedEnd = endLine(name, statements);
-        if (tail.isEmpty() || tail.last().trimmed() != expectedEnd)
-            throw TableExchangeError(
-                QStringLiteral("Importation refusée, rien n'a été importé.\nLe fichier %1 ne se termine pas "
-                               "comme une exportation se termine (« %2 ») : il a été coupé ou modifié.")
-                    .arg(QDir::toNativeSeparators(path), expectedEnd));
+        summary.rows += importTableFile(tr, name, tables, path, summary);
         ++summary.tables;
     }
     try {

@@ -144,33 +144,124 @@ QString PortalClient::loadCnrcDetail(const QString& page, const QString& givenKe
     return summary;
 }
 
+namespace {
+
+// The link the result page's script opens to list the secondary establishments (`needle` in it).
+QString ioRequestLink(const QString& page, const char* needle)
+{
+    static const QRegularExpression re(QStringLiteral("A\\.io\\.request\\(\"([^\"]+)\""),
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = re.globalMatch(page); it.hasNext();) {
+        const QString link = jsUnescape(it.next().captured(1));
+        if (link.toLower().contains(QString::fromLatin1(needle).toLower()))
+            return link;
+    }
+    return {};
+}
+
+// The secondary establishment asked for, "base-ss", as the rows of the portal's list name it.
+struct SecondaryAsked
+{
+    QString base, ss, full, compactBase, compactFull;
+
+    SecondaryAsked(const QString& b, const QString& y)
+        : base(b), ss(y.trimmed().rightJustified(2, QLatin1Char('0'))), full(b + QLatin1Char('-') + ss),
+          compactBase(compact(b)), compactFull(compact(full))
+    {
+    }
+
+    bool matchesNumber(const QString& text) const
+    {
+        const QString c = compact(text);
+        return text.trimmed().compare(full, Qt::CaseInsensitive) == 0 || (!c.isEmpty() && c == compactFull) ||
+               c.startsWith(compactBase + ss, Qt::CaseInsensitive);
+    }
+    bool anyMemberMatches(const QJsonObject& o) const
+    {
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (matchesNumber(memberText(o, it.key())))
+                return true;
+        return false;
+    }
+    // Two digits of the row's wilaya number after the base, from `from`.
+    QString afterBase(const QJsonObject& o, int from) const
+    {
+        const QString c = compact(memberText(o, QStringLiteral("nrcEtsWil")));
+        if (c.startsWith(compactBase, Qt::CaseInsensitive) && c.size() >= compactBase.size() + 4)
+            return c.mid(compactBase.size() + from, 2);
+        return {};
+    }
+    QString secondaryNumber(const QJsonObject& o) const
+    {
+        static const QRegularExpression tail(QStringLiteral("-\\s*(\\d{2})\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = tail.match(memberText(o, QStringLiteral("nrcEts")));
+        if (m.hasMatch())
+            return m.captured(1);
+        return afterBase(o, 0);
+    }
+    QString detailKey(const QJsonObject& o) const
+    {
+        for (const char* name : {"nrcEtsWil", "id_commercant", "idCommercant", "id"}) {
+            const QString v = memberText(o, QLatin1String(name));
+            if (!v.isEmpty())
+                return v;
+        }
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const QString c = compact(memberText(o, it.key()));
+            if (c.size() >= compactBase.size() + 4 && c.contains(compactBase + ss, Qt::CaseInsensitive))
+                return c;
+        }
+        return {};
+    }
+};
+
+// The rows of the list that name the establishment asked for: how many, the last, and the one whose
+// number is the very one asked (when there is).
+struct SecondaryRows
+{
+    int count = 0;
+    QJsonObject last;
+    std::optional<QJsonObject> exact;
+};
+
+SecondaryRows matchingRows(const QJsonArray& list, const SecondaryAsked& asked)
+{
+    SecondaryRows rows;
+    for (const QJsonValue& v : list) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject o = v.toObject();
+        const bool exactMatch = asked.matchesNumber(memberText(o, QStringLiteral("nrcEts")));
+        const bool matches = exactMatch || asked.matchesNumber(memberText(o, QStringLiteral("nrcEtsWil"))) ||
+                             asked.anyMemberMatches(o) ||
+                             asked.secondaryNumber(o).compare(asked.ss, Qt::CaseInsensitive) == 0;
+        if (!matches)
+            continue;
+        ++rows.count;
+        rows.last = o;
+        if (exactMatch)
+            rows.exact = o;
+    }
+    return rows;
+}
+
+} // namespace
+
 PortalClient::Secondary PortalClient::fetchSecondaryEstablishments(const QString& page, const QString& base,
                                                                    const QString& x, const QString& y,
                                                                    PortalSearchResult& result)
 {
     Secondary out;
-    const QString ss = y.trimmed().rightJustified(2, QLatin1Char('0'));
+    const SecondaryAsked asked(base, y);
     QString x2 = x.trimmed().rightJustified(2, QLatin1Char('0'));
     if (x2.size() != 2)
         x2.clear();
-    const QString full = base + QLatin1Char('-') + ss;
-    const QString compactBase = compact(base);
-    const QString compactFull = compact(full);
 
-    auto findIoRequestUrl = [&](const char* needle) -> QString {
-        static const QRegularExpression re(QStringLiteral("A\\.io\\.request\\(\"([^\"]+)\""),
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::DotMatchesEverythingOption);
-        for (auto it = re.globalMatch(page); it.hasNext();) {
-            const QString link = jsUnescape(it.next().captured(1));
-            if (link.toLower().contains(QString::fromLatin1(needle).toLower()))
-                return link;
-        }
-        return {};
-    };
-    QString link = findIoRequestUrl("get_secondairesByNrc");
+    QString link = ioRequestLink(page, "get_secondairesByNrc");
     if (link.isEmpty())
-        link = findIoRequestUrl("get_secondairesPmByNrc");
+        link = ioRequestLink(page, "get_secondairesPmByNrc");
     if (link.isEmpty()) {
         log(QStringLiteral("Lien des etablissements secondaires introuvable dans la page CNRC."));
         return out;
@@ -191,83 +282,30 @@ PortalClient::Secondary PortalClient::fetchSecondaryEstablishments(const QString
     const QJsonArray list = doc.array();
     log(QStringLiteral("Etablissements secondaires recus: %1.").arg(list.size()));
 
-    auto matchesNumber = [&](const QString& text) {
-        const QString c = compact(text);
-        return text.trimmed().compare(full, Qt::CaseInsensitive) == 0 || (!c.isEmpty() && c == compactFull) ||
-               c.startsWith(compactBase + ss, Qt::CaseInsensitive);
-    };
-    auto anyMemberMatches = [&](const QJsonObject& o) {
-        for (auto it = o.begin(); it != o.end(); ++it)
-            if (matchesNumber(memberText(o, it.key())))
-                return true;
-        return false;
-    };
-    auto afterBase = [&](const QJsonObject& o, int from) -> QString {
-        const QString c = compact(memberText(o, QStringLiteral("nrcEtsWil")));
-        if (c.startsWith(compactBase, Qt::CaseInsensitive) && c.size() >= compactBase.size() + 4)
-            return c.mid(compactBase.size() + from, 2);
-        return {};
-    };
-    auto secondaryNumber = [&](const QJsonObject& o) -> QString {
-        static const QRegularExpression tail(QStringLiteral("-\\s*(\\d{2})\\s*$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = tail.match(memberText(o, QStringLiteral("nrcEts")));
-        if (m.hasMatch())
-            return m.captured(1);
-        return afterBase(o, 0);
-    };
-    auto detailKey = [&](const QJsonObject& o) -> QString {
-        for (const char* name : {"nrcEtsWil", "id_commercant", "idCommercant", "id"}) {
-            const QString v = memberText(o, QLatin1String(name));
-            if (!v.isEmpty())
-                return v;
-        }
-        for (auto it = o.begin(); it != o.end(); ++it) {
-            const QString c = compact(memberText(o, it.key()));
-            if (c.size() >= compactBase.size() + 4 && c.contains(compactBase + ss, Qt::CaseInsensitive))
-                return c;
-        }
-        return {};
-    };
-
-    int count = 0;
-    QJsonObject last;
-    std::optional<QJsonObject> exact;
-    for (const QJsonValue& v : list) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        const bool exactMatch = matchesNumber(memberText(o, QStringLiteral("nrcEts")));
-        const bool matches = exactMatch || matchesNumber(memberText(o, QStringLiteral("nrcEtsWil"))) ||
-                             anyMemberMatches(o) || secondaryNumber(o).compare(ss, Qt::CaseInsensitive) == 0;
-        if (!matches)
-            continue;
-        ++count;
-        last = o;
-        if (exactMatch)
-            exact = o;
-    }
+    const SecondaryRows rows = matchingRows(list, asked);
     auto select = [&](const QJsonObject& o, const char* reason) {
-        out.y = secondaryNumber(o);
+        out.y = asked.secondaryNumber(o);
         if (out.y.isEmpty())
-            out.y = ss;
-        out.x = afterBase(o, 2);
+            out.y = asked.ss;
+        out.x = asked.afterBase(o, 2);
         if (out.x.isEmpty())
             out.x = x2;
         result.secondaryAddress = memberText(o, QStringLiteral("adrFR"));
         const QString wilaya = memberText(o, QStringLiteral("libWilfr"));
         // The list names the wilaya only; it stands for the commune as well.
         result.secondaryCommuneWilaya = wilaya.isEmpty() ? QString() : wilaya + QLatin1Char('/') + wilaya;
-        out.detailKey = detailKey(o);
+        out.detailKey = asked.detailKey(o);
         log(QStringLiteral("Etablissement secondaire selectionne (%1): %2/%3-%4.")
                 .arg(QLatin1String(reason), base, out.x, out.y));
     };
-    if (exact)
-        select(*exact, "numero secondaire exact");
-    else if (count == 1)
-        select(last, "numero secondaire unique");
-    else if (count > 1)
-        log(QStringLiteral("Secondaire ambigu pour %1: %2 correspond a %3 lignes.").arg(base, ss).arg(count));
+    if (rows.exact)
+        select(*rows.exact, "numero secondaire exact");
+    else if (rows.count == 1)
+        select(rows.last, "numero secondaire unique");
+    else if (rows.count > 1)
+        log(QStringLiteral("Secondaire ambigu pour %1: %2 correspond a %3 lignes.")
+                .arg(base, asked.ss)
+                .arg(rows.count));
     return out;
 }
 

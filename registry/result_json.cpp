@@ -313,40 +313,67 @@ QJsonObject detailSummaryToJson(const QString& detailSummary)
 
 namespace {
 
-QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const DetailJson& detail)
-{
-    const QJsonObject& d = detail.object;
-    const QJsonObject ii = jsonChildObject(d, "informations_inscription"),
-                      ic = jsonChildObject(d, "informations_commercant"),
-                      is = jsonChildObject(d, "information_societe"), sg = jsonChildObject(d, "siege_social"),
-                      lc = jsonChildObject(d, "local_commercial"),
-                      ilc = jsonChildObject(d, "informations_local_commercial"),
-                      al = jsonChildObject(d, "appartenance_local"),
-                      af = jsonChildObject(d, "appartenance_fonds");
-    auto f = [](const QJsonObject& o, const char* name) { return stringField(o, QLatin1String(name)); };
-    const QString sa = r.secondaryAddress, sc = r.secondaryCommuneWilaya;
-    const char* cwi = "commune_wilaya_inscription";
-    const char* cwi2 = "commune_wilaya_inscription_2";
-    static const QRegularExpression secondaryTail(QStringLiteral("-\\s*(\\d{2})\\s*$"));
-    const QRegularExpressionMatch tail = secondaryTail.match(r.rc);
-    const bool secondary = tail.hasMatch() && tail.captured(1) != QLatin1String("00");
+const char* const kCwi = "commune_wilaya_inscription";
+const char* const kCwi2 = "commune_wilaya_inscription_2";
 
+// The sections of the portal's detail page a normalized answer is read from, with the search row `s`
+// and the portal's secondary address.
+struct DetailSections
+{
+    const PortalSearchResult& r;
+    const QJsonObject& s;
+    const QJsonObject& d;
+    QJsonObject ii, ic, is, sg, lc, ilc, al, af;
+    QString sa, sc;
+    bool secondary = false; // a secondary establishment: its register number ends in a pair other than 00
+
+    DetailSections(const PortalSearchResult& result, const QJsonObject& search, const QJsonObject& detail)
+        : r(result), s(search), d(detail), ii(jsonChildObject(detail, "informations_inscription")),
+          ic(jsonChildObject(detail, "informations_commercant")),
+          is(jsonChildObject(detail, "information_societe")), sg(jsonChildObject(detail, "siege_social")),
+          lc(jsonChildObject(detail, "local_commercial")),
+          ilc(jsonChildObject(detail, "informations_local_commercial")),
+          al(jsonChildObject(detail, "appartenance_local")),
+          af(jsonChildObject(detail, "appartenance_fonds")), sa(result.secondaryAddress),
+          sc(result.secondaryCommuneWilaya)
+    {
+        static const QRegularExpression secondaryTail(QStringLiteral("-\\s*(\\d{2})\\s*$"));
+        const QRegularExpressionMatch tail = secondaryTail.match(result.rc);
+        secondary = tail.hasMatch() && tail.captured(1) != QLatin1String("00");
+    }
+    static QString f(const QJsonObject& o, const char* name) { return stringField(o, QLatin1String(name)); }
+    static QString postal(const QJsonObject& o) { return firstDigits(f(o, "code_postal")); }
+
+    QString registrationNumber() const
+    {
+        return secondary
+                   ? r.rc
+                   : alignRcLetter(firstNonEmpty({f(ii, "numero_inscription"), f(s, "numero_inscription")}),
+                                   r.rc);
+    }
+    QString status() const
+    {
+        return firstNonEmpty({f(ii, "etat"), f(is, "etat"), f(ic, "etat"), f(sg, "etat"), f(lc, "etat"),
+                              f(ilc, "etat"), f(s, "etat")});
+    }
+};
+
+// Who is registered: the kind, the numbers, the names (a company by its name, a person by name and
+// first name) and the company's figures.
+QJsonObject entityJson(const DetailSections& x)
+{
+    const auto f = &DetailSections::f;
+    const PortalSearchResult& r = x.r;
     const QString detailKey =
-        secondary ? r.rc
-                  : alignRcLetter(
-                        firstNonEmpty({f(ii, "cle_detail"), f(ii, "numero_inscription"), f(s, "cle_detail")}),
-                        r.rc);
-    const QString registrationNumber =
-        secondary
-            ? r.rc
-            : alignRcLetter(firstNonEmpty({f(ii, "numero_inscription"), f(s, "numero_inscription")}), r.rc);
-    const QString status = firstNonEmpty({f(ii, "etat"), f(is, "etat"), f(ic, "etat"), f(sg, "etat"),
-                                          f(lc, "etat"), f(ilc, "etat"), f(s, "etat")});
+        x.secondary ? r.rc
+                    : alignRcLetter(firstNonEmpty({f(x.ii, "cle_detail"), f(x.ii, "numero_inscription"),
+                                                   f(x.s, "cle_detail")}),
+                                    r.rc);
     const QString legalName =
-        firstNonEmpty({f(is, "raison_sociale_nom_commercial"), f(s, "raison_sociale_nom_commercial")});
-    const QString tradeName = firstNonEmpty({f(lc, "nom_commercial"), f(ilc, "nom_commercial")});
-    const QString lastName = firstNonEmpty({f(ic, "nom"), f(s, "nom")});
-    const QString firstName = firstNonEmpty({f(ic, "prenom"), f(s, "prenom")});
+        firstNonEmpty({f(x.is, "raison_sociale_nom_commercial"), f(x.s, "raison_sociale_nom_commercial")});
+    const QString tradeName = firstNonEmpty({f(x.lc, "nom_commercial"), f(x.ilc, "nom_commercial")});
+    const QString lastName = firstNonEmpty({f(x.ic, "nom"), f(x.s, "nom")});
+    const QString firstName = firstNonEmpty({f(x.ic, "prenom"), f(x.s, "prenom")});
     QString displayName;
     if (r.target == RcTarget::PersonneMorale) {
         displayName = firstNonEmpty({legalName, tradeName});
@@ -363,125 +390,158 @@ QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const 
     entity.insert("type_label", jsonTextValue(r.targetLabel));
     entity.insert("rc", jsonTextValue(r.rc));
     entity.insert("detail_key", jsonTextValue(detailKey));
-    entity.insert("registration_number", jsonTextValue(registrationNumber));
-    entity.insert("status", jsonTextValue(status));
+    entity.insert("registration_number", jsonTextValue(x.registrationNumber()));
+    entity.insert("status", jsonTextValue(x.status()));
     entity.insert("display_name", jsonTextValue(displayName));
     entity.insert("legal_name", jsonTextValue(legalName));
     entity.insert("trade_name", jsonTextValue(tradeName));
     entity.insert("last_name", jsonTextValue(lastName));
     entity.insert("first_name", jsonTextValue(firstName));
-    entity.insert("nationality", jsonTextValue(firstNonEmpty({f(is, "nationalite"), f(ic, "nationalite")})));
-    entity.insert("legal_form", jsonTextValue(f(is, "forme_juridique")));
-    entity.insert("legal_regime", jsonTextValue(f(is, "regime_juridique")));
-    entity.insert("nis", jsonTextValue(f(is, "nis")));
-    entity.insert("nif", jsonTextValue(f(is, "nif")));
-    entity.insert("nin", jsonTextValue(f(ic, "nin")));
-    entity.insert("capital", jsonTextValue(f(is, "capital")));
+    entity.insert("nationality",
+                  jsonTextValue(firstNonEmpty({f(x.is, "nationalite"), f(x.ic, "nationalite")})));
+    entity.insert("legal_form", jsonTextValue(f(x.is, "forme_juridique")));
+    entity.insert("legal_regime", jsonTextValue(f(x.is, "regime_juridique")));
+    entity.insert("nis", jsonTextValue(f(x.is, "nis")));
+    entity.insert("nif", jsonTextValue(f(x.is, "nif")));
+    entity.insert("nin", jsonTextValue(f(x.ic, "nin")));
+    entity.insert("capital", jsonTextValue(f(x.is, "capital")));
+    return entity;
+}
 
+QJsonObject registrationJson(const DetailSections& x)
+{
+    const auto f = &DetailSections::f;
     QJsonObject registration;
-    registration.insert("registration_number", jsonTextValue(registrationNumber));
-    registration.insert("registration_date", jsonTextValue(f(ii, "date_immatriculation")));
-    registration.insert("modification_date", jsonTextValue(firstNonEmpty(
-                                                 {f(is, "date_modification"), f(ii, "date_modification")})));
+    registration.insert("registration_number", jsonTextValue(x.registrationNumber()));
+    registration.insert("registration_date", jsonTextValue(f(x.ii, "date_immatriculation")));
+    registration.insert("modification_date", jsonTextValue(firstNonEmpty({f(x.is, "date_modification"),
+                                                                          f(x.ii, "date_modification")})));
     registration.insert("radiation_date",
-                        jsonTextValue(firstNonEmpty({f(ii, "date_radiation"), f(is, "date_radiation"),
-                                                     f(ic, "date_radiation"), f(sg, "date_radiation"),
-                                                     f(lc, "date_radiation"), f(ilc, "date_radiation"),
-                                                     f(s, "date_radiation")})));
-    registration.insert("status", jsonTextValue(status));
+                        jsonTextValue(firstNonEmpty({f(x.ii, "date_radiation"), f(x.is, "date_radiation"),
+                                                     f(x.ic, "date_radiation"), f(x.sg, "date_radiation"),
+                                                     f(x.lc, "date_radiation"), f(x.ilc, "date_radiation"),
+                                                     f(x.s, "date_radiation")})));
+    registration.insert("status", jsonTextValue(x.status()));
+    return registration;
+}
 
-    auto postal = [&](const QJsonObject& o) { return firstDigits(f(o, "code_postal")); };
+// The main address: a secondary establishment's premises first, else the trader's home or the head
+// office.
+QJsonObject primaryAddressJson(const DetailSections& x)
+{
+    const auto f = &DetailSections::f;
+    const auto postal = &DetailSections::postal;
     QJsonObject primary;
-    if (secondary) {
-        primary.insert("address", jsonTextValue(firstNonEmpty({f(lc, "adresse"), f(ilc, "adresse"), sa,
-                                                               f(ic, "adresse_du_domicile"), f(ic, "adresse"),
-                                                               f(sg, "adresse")})));
+    if (x.secondary) {
+        primary.insert("address", jsonTextValue(firstNonEmpty({f(x.lc, "adresse"), f(x.ilc, "adresse"), x.sa,
+                                                               f(x.ic, "adresse_du_domicile"),
+                                                               f(x.ic, "adresse"), f(x.sg, "adresse")})));
         primary.insert("commune_wilaya",
-                       jsonTextValue(firstNonEmpty(
-                           {f(lc, cwi), f(ilc, cwi), f(ic, cwi2), sc, f(ic, cwi), f(sg, cwi), f(s, cwi)})));
-        primary.insert("postal_code",
-                       jsonTextValue(firstNonEmpty({postal(lc), postal(ilc), postal(ic), postal(sg)})));
+                       jsonTextValue(firstNonEmpty({f(x.lc, kCwi), f(x.ilc, kCwi), f(x.ic, kCwi2), x.sc,
+                                                    f(x.ic, kCwi), f(x.sg, kCwi), f(x.s, kCwi)})));
+        primary.insert("postal_code", jsonTextValue(firstNonEmpty(
+                                          {postal(x.lc), postal(x.ilc), postal(x.ic), postal(x.sg)})));
     } else {
-        primary.insert("address", jsonTextValue(firstNonEmpty({f(ic, "adresse_du_domicile"), f(ic, "adresse"),
-                                                               f(sg, "adresse"), f(ilc, "adresse"),
-                                                               f(lc, "adresse"), sa})));
+        primary.insert("address", jsonTextValue(firstNonEmpty(
+                                      {f(x.ic, "adresse_du_domicile"), f(x.ic, "adresse"), f(x.sg, "adresse"),
+                                       f(x.ilc, "adresse"), f(x.lc, "adresse"), x.sa})));
         primary.insert("commune_wilaya",
-                       jsonTextValue(firstNonEmpty(
-                           {f(ic, cwi), f(ic, cwi2), f(sg, cwi), f(lc, cwi), f(ilc, cwi), sc, f(s, cwi)})));
-        primary.insert("postal_code",
-                       jsonTextValue(firstNonEmpty({postal(ic), postal(sg), postal(ilc), postal(lc)})));
+                       jsonTextValue(firstNonEmpty({f(x.ic, kCwi), f(x.ic, kCwi2), f(x.sg, kCwi),
+                                                    f(x.lc, kCwi), f(x.ilc, kCwi), x.sc, f(x.s, kCwi)})));
+        primary.insert("postal_code", jsonTextValue(firstNonEmpty(
+                                          {postal(x.ic), postal(x.sg), postal(x.ilc), postal(x.lc)})));
     }
-    primary.insert("telephone", jsonTextValue(firstNonEmpty({f(sg, "telephone"), f(ic, "telephone")})));
-    primary.insert("fax", jsonTextValue(firstNonEmpty({f(sg, "fax"), f(ic, "fax")})));
-    primary.insert("email", jsonTextValue(firstNonEmpty({f(sg, "email"), f(ic, "email"), f(is, "email"),
-                                                         f(ilc, "email"), f(lc, "email")})));
+    primary.insert("telephone", jsonTextValue(firstNonEmpty({f(x.sg, "telephone"), f(x.ic, "telephone")})));
+    primary.insert("fax", jsonTextValue(firstNonEmpty({f(x.sg, "fax"), f(x.ic, "fax")})));
+    primary.insert("email", jsonTextValue(firstNonEmpty({f(x.sg, "email"), f(x.ic, "email"), f(x.is, "email"),
+                                                         f(x.ilc, "email"), f(x.lc, "email")})));
+    return primary;
+}
 
+QJsonObject commercialLocationJson(const DetailSections& x)
+{
+    const auto f = &DetailSections::f;
+    const auto postal = &DetailSections::postal;
     QJsonObject location;
     location.insert("trade_name",
                     jsonTextValue(firstNonEmpty(
-                        {f(ic, "nom_commercial"), f(lc, "nom_commercial"), f(ilc, "nom_commercial")})));
-    location.insert("start_date", jsonTextValue(firstNonEmpty({f(ic, "date_debut_exploitation"),
-                                                               f(lc, "date_debut_exploitation"),
-                                                               f(ilc, "date_debut_exploitation")})));
-    location.insert(
-        "address", jsonTextValue(firstNonEmpty({f(lc, "adresse"), f(ilc, "adresse"), f(ic, "adresse"), sa})));
-    location.insert("commune_wilaya",
-                    jsonTextValue(firstNonEmpty({f(lc, cwi), f(ilc, cwi), f(ic, cwi2), f(ic, cwi), sc})));
-    location.insert("postal_code", jsonTextValue(firstNonEmpty({postal(lc), postal(ilc), postal(ic)})));
-    location.insert("email", jsonTextValue(firstNonEmpty({f(lc, "email"), f(ilc, "email"), f(ic, "email"),
-                                                          f(sg, "email"), f(is, "email")})));
+                        {f(x.ic, "nom_commercial"), f(x.lc, "nom_commercial"), f(x.ilc, "nom_commercial")})));
+    location.insert("start_date", jsonTextValue(firstNonEmpty({f(x.ic, "date_debut_exploitation"),
+                                                               f(x.lc, "date_debut_exploitation"),
+                                                               f(x.ilc, "date_debut_exploitation")})));
+    location.insert("address", jsonTextValue(firstNonEmpty(
+                                   {f(x.lc, "adresse"), f(x.ilc, "adresse"), f(x.ic, "adresse"), x.sa})));
+    location.insert("commune_wilaya", jsonTextValue(firstNonEmpty({f(x.lc, kCwi), f(x.ilc, kCwi),
+                                                                   f(x.ic, kCwi2), f(x.ic, kCwi), x.sc})));
+    location.insert("postal_code", jsonTextValue(firstNonEmpty({postal(x.lc), postal(x.ilc), postal(x.ic)})));
+    location.insert("email",
+                    jsonTextValue(firstNonEmpty({f(x.lc, "email"), f(x.ilc, "email"), f(x.ic, "email"),
+                                                 f(x.sg, "email"), f(x.is, "email")})));
+    return location;
+}
 
+// The rows of a table of the detail page, each member renamed.
+QJsonArray detailRows(const QJsonObject& d, const char* source,
+                      const std::vector<std::pair<const char*, const char*>>& members)
+{
+    QJsonArray out;
+    for (const QJsonValue& v : d.value(QLatin1String(source)).toArray()) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject row = v.toObject();
+        QJsonObject o;
+        o.insert("index", row.value("index").isDouble() ? row.value("index").toInt() : 0);
+        for (const auto& [to, from] : members)
+            o.insert(QLatin1String(to), jsonTextValue(stringField(row, QLatin1String(from))));
+        out.append(o);
+    }
+    return out;
+}
+
+QJsonObject normalized(const PortalSearchResult& r, const QJsonObject& s, const DetailJson& detail)
+{
+    const DetailSections x(r, s, detail.object);
+    const auto f = &DetailSections::f;
     QJsonObject localOwnership;
-    localOwnership.insert("nature_acquisition", jsonTextValue(f(al, "nature_acquisition")));
-    localOwnership.insert("owner_name", jsonTextValue(f(al, "proprietaire")));
-    localOwnership.insert("address", jsonTextValue(f(al, "adresse")));
-    localOwnership.insert("lease_duration", jsonTextValue(f(al, "duree_bail")));
+    localOwnership.insert("nature_acquisition", jsonTextValue(f(x.al, "nature_acquisition")));
+    localOwnership.insert("owner_name", jsonTextValue(f(x.al, "proprietaire")));
+    localOwnership.insert("address", jsonTextValue(f(x.al, "adresse")));
+    localOwnership.insert("lease_duration", jsonTextValue(f(x.al, "duree_bail")));
     QJsonObject fundOwnership;
-    fundOwnership.insert("nature_acquisition", jsonTextValue(f(af, "nature_acquisition")));
-
-    auto rows = [&](const char* source, const std::vector<std::pair<const char*, const char*>>& members) {
-        QJsonArray out;
-        for (const QJsonValue& v : d.value(QLatin1String(source)).toArray()) {
-            if (!v.isObject())
-                continue;
-            const QJsonObject row = v.toObject();
-            QJsonObject o;
-            o.insert("index", row.value("index").isDouble() ? row.value("index").toInt() : 0);
-            for (const auto& [to, from] : members)
-                o.insert(QLatin1String(to), jsonTextValue(stringField(row, QLatin1String(from))));
-            out.append(o);
-        }
-        return out;
-    };
+    fundOwnership.insert("nature_acquisition", jsonTextValue(f(x.af, "nature_acquisition")));
     QJsonArray sections;
     for (const QString& name : detail.order)
         sections.append(name);
 
+    const QJsonObject& d = detail.object;
     QJsonObject n;
-    n.insert("entity", entity);
-    n.insert("registration", registration);
-    n.insert("primary_address", primary);
-    n.insert("commercial_location", location);
+    n.insert("entity", entityJson(x));
+    n.insert("registration", registrationJson(x));
+    n.insert("primary_address", primaryAddressJson(x));
+    n.insert("commercial_location", commercialLocationJson(x));
     n.insert("local_ownership", localOwnership);
     n.insert("fund_ownership", fundOwnership);
-    n.insert("activities", rows("activites", {{"code", "code_activite"},
-                                              {"label", "activite"},
-                                              {"approval_number", "numero_agrement"}}));
-    n.insert("stakeholders", rows("associes_physiques", {{"full_name", "nom_prenom"},
-                                                         {"birth_date", "date_naissance"},
-                                                         {"birth_place", "lieu_naissance"},
-                                                         {"role", "qualite"},
-                                                         {"address", "adresse"},
-                                                         {"father_first_name", "prenom_pere"},
-                                                         {"mother_full_name", "nom_prenom_mere"},
-                                                         {"telephone", "telephone"},
-                                                         {"fax", "fax"},
-                                                         {"email", "email"},
-                                                         {"nationality", "nationalite"},
-                                                         {"share", "part"},
-                                                         {"nin", "nin"}}));
-    n.insert("changes", rows("modifications",
-                             {{"modification_date", "date_modification"}, {"reason", "motif_modification"}}));
+    n.insert("activities",
+             detailRows(
+                 d, "activites",
+                 {{"code", "code_activite"}, {"label", "activite"}, {"approval_number", "numero_agrement"}}));
+    n.insert("stakeholders", detailRows(d, "associes_physiques",
+                                        {{"full_name", "nom_prenom"},
+                                         {"birth_date", "date_naissance"},
+                                         {"birth_place", "lieu_naissance"},
+                                         {"role", "qualite"},
+                                         {"address", "adresse"},
+                                         {"father_first_name", "prenom_pere"},
+                                         {"mother_full_name", "nom_prenom_mere"},
+                                         {"telephone", "telephone"},
+                                         {"fax", "fax"},
+                                         {"email", "email"},
+                                         {"nationality", "nationalite"},
+                                         {"share", "part"},
+                                         {"nin", "nin"}}));
+    n.insert("changes",
+             detailRows(d, "modifications",
+                        {{"modification_date", "date_modification"}, {"reason", "motif_modification"}}));
     n.insert("available_sections", sections);
     return n;
 }
