@@ -942,9 +942,115 @@ ISC_TIME encodeTime(const QTime& t)
 
 namespace {
 
+// The type the input message carries a bound value in (text as UTF-8 varchar, Money as a scaled
+// INT64...); a text's bytes are kept in `text`. A blob parameter stays a blob id.
+void describeInputValue(Status& st, IMetadataBuilder* b, unsigned i, const QVariant& v, unsigned descType,
+                        QByteArray& text)
+{
+    const int t = v.userType();
+    if (t == qMetaTypeId<vorta::Money>()) {
+        b->setType(&st, i, SQL_INT64 | 1);
+        b->setLength(&st, i, sizeof(ISC_INT64));
+        b->setScale(&st, i, -4);
+    } else if (t == QMetaType::Bool) {
+        if (descType == SQL_BOOLEAN) {
+            b->setType(&st, i, SQL_BOOLEAN | 1);
+            b->setLength(&st, i, 1);
+        } else {
+            b->setType(&st, i, SQL_INT64 | 1);
+            b->setLength(&st, i, sizeof(ISC_INT64));
+            b->setScale(&st, i, 0);
+        }
+    } else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
+               t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::UShort) {
+        b->setType(&st, i, SQL_INT64 | 1);
+        b->setLength(&st, i, sizeof(ISC_INT64));
+        b->setScale(&st, i, 0);
+    } else if (t == QMetaType::Double || t == QMetaType::Float) {
+        b->setType(&st, i, SQL_DOUBLE | 1);
+        b->setLength(&st, i, sizeof(double));
+        b->setScale(&st, i, 0);
+    } else if (t == QMetaType::QDate) {
+        b->setType(&st, i, SQL_TYPE_DATE | 1);
+        b->setLength(&st, i, sizeof(ISC_DATE));
+    } else if (t == QMetaType::QTime) {
+        b->setType(&st, i, SQL_TYPE_TIME | 1);
+        b->setLength(&st, i, sizeof(ISC_TIME));
+    } else if (t == QMetaType::QDateTime) {
+        b->setType(&st, i, SQL_TIMESTAMP | 1);
+        b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+    } else if (t == QMetaType::QByteArray) {
+        text = v.toByteArray();
+        b->setType(&st, i, SQL_VARYING | 1);
+        b->setCharSet(&st, i, 1); // OCTETS
+        b->setLength(&st, i, unsigned(std::max<qsizetype>(1, text.size())));
+    } else {
+        text = v.toString().toUtf8();
+        b->setType(&st, i, SQL_VARYING | 1);
+        b->setCharSet(&st, i, 4); // UTF8
+        b->setLength(&st, i, unsigned(std::max<qsizetype>(1, text.size())));
+    }
+}
+
+// Writes a bound value at `p` in the message's `type` (a blob is written first, its id stored).
+void writeInputValue(Status& st, unsigned type, unsigned char* p, const QVariant& v, const QByteArray& text,
+                     IAttachment* att, ITransaction* tra)
+{
+    switch (type) {
+    case SQL_INT64: {
+        ISC_INT64 x;
+        if (v.userType() == qMetaTypeId<vorta::Money>())
+            x = v.value<vorta::Money>().units();
+        else
+            x = v.toLongLong();
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_BOOLEAN:
+        *p = v.toBool() ? 1 : 0;
+        break;
+    case SQL_DOUBLE: {
+        double x = v.toDouble();
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE x = encodeDate(v.toDate());
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME x = encodeTime(v.toTime());
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_TIMESTAMP: {
+        QDateTime dt = v.toDateTime();
+        ISC_TIMESTAMP x{encodeDate(dt.date()), encodeTime(dt.time())};
+        std::memcpy(p, &x, sizeof x);
+        break;
+    }
+    case SQL_VARYING: {
+        unsigned short len = (unsigned short)text.size();
+        std::memcpy(p, &len, sizeof len);
+        std::memcpy(p + sizeof len, text.constData(), size_t(text.size()));
+        break;
+    }
+    case SQL_BLOB: {
+        QByteArray bytes = v.userType() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        ISC_QUAD id = writeBlob(st, att, tra, bytes);
+        std::memcpy(p, &id, sizeof id);
+        break;
+    }
+    default:
+        throw DatabaseError(ErrorCategory::Conversion,
+                            QStringLiteral("Type de paramètre non pris en charge (%1).").arg(type));
+    }
+}
+
 // Builds the input message from the described parameter types and the bound values. The message
-// carries the value in the type that fits it (text as UTF-8 varchar, Money as a scaled INT64...)
-// and the server converts to the parameter's own type, exactly as it casts.
+// carries the value in the type that fits it and the server converts to the parameter's own type,
+// exactly as it casts.
 void fillInput(Status& st, InputMessage& msg, IMessageMetadata* described, const QStringList& names,
                const QHash<QString, QVariant>& bindings, IAttachment* att, ITransaction* tra)
 {
@@ -959,54 +1065,9 @@ void fillInput(Status& st, InputMessage& msg, IMessageMetadata* described, const
             QVariant v = i < unsigned(names.size()) ? bindings.value(names[int(i)]) : QVariant();
             values[i] = v;
             unsigned descType = described->getType(&st, i) & ~1u;
-            if (v.isNull() || !v.isValid())
+            if (v.isNull() || !v.isValid() || descType == SQL_BLOB)
                 continue;
-            if (descType == SQL_BLOB) {
-                continue; // stays a blob id
-            }
-            const int t = v.userType();
-            if (t == qMetaTypeId<vorta::Money>()) {
-                b->setType(&st, i, SQL_INT64 | 1);
-                b->setLength(&st, i, sizeof(ISC_INT64));
-                b->setScale(&st, i, -4);
-            } else if (t == QMetaType::Bool) {
-                if (descType == SQL_BOOLEAN) {
-                    b->setType(&st, i, SQL_BOOLEAN | 1);
-                    b->setLength(&st, i, 1);
-                } else {
-                    b->setType(&st, i, SQL_INT64 | 1);
-                    b->setLength(&st, i, sizeof(ISC_INT64));
-                    b->setScale(&st, i, 0);
-                }
-            } else if (t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt ||
-                       t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::UShort) {
-                b->setType(&st, i, SQL_INT64 | 1);
-                b->setLength(&st, i, sizeof(ISC_INT64));
-                b->setScale(&st, i, 0);
-            } else if (t == QMetaType::Double || t == QMetaType::Float) {
-                b->setType(&st, i, SQL_DOUBLE | 1);
-                b->setLength(&st, i, sizeof(double));
-                b->setScale(&st, i, 0);
-            } else if (t == QMetaType::QDate) {
-                b->setType(&st, i, SQL_TYPE_DATE | 1);
-                b->setLength(&st, i, sizeof(ISC_DATE));
-            } else if (t == QMetaType::QTime) {
-                b->setType(&st, i, SQL_TYPE_TIME | 1);
-                b->setLength(&st, i, sizeof(ISC_TIME));
-            } else if (t == QMetaType::QDateTime) {
-                b->setType(&st, i, SQL_TIMESTAMP | 1);
-                b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
-            } else if (t == QMetaType::QByteArray) {
-                texts[i] = v.toByteArray();
-                b->setType(&st, i, SQL_VARYING | 1);
-                b->setCharSet(&st, i, 1); // OCTETS
-                b->setLength(&st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
-            } else {
-                texts[i] = v.toString().toUtf8();
-                b->setType(&st, i, SQL_VARYING | 1);
-                b->setCharSet(&st, i, 4); // UTF8
-                b->setLength(&st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
-            }
+            describeInputValue(st, b, i, v, descType, texts[i]);
         }
         msg.meta = b->getMetadata(&st);
     } catch (...) {
@@ -1017,7 +1078,6 @@ void fillInput(Status& st, InputMessage& msg, IMessageMetadata* described, const
     msg.buf.assign(msg.meta->getMessageLength(&st), 0);
     unsigned char* base = msg.buf.data();
     for (unsigned i = 0; i < count; ++i) {
-        unsigned off = msg.meta->getOffset(&st, i);
         short* nullInd = reinterpret_cast<short*>(base + msg.meta->getNullOffset(&st, i));
         const QVariant& v = values[i];
         if (v.isNull() || !v.isValid()) {
@@ -1025,60 +1085,8 @@ void fillInput(Status& st, InputMessage& msg, IMessageMetadata* described, const
             continue;
         }
         *nullInd = 0;
-        unsigned type = msg.meta->getType(&st, i) & ~1u;
-        unsigned char* p = base + off;
-        switch (type) {
-        case SQL_INT64: {
-            ISC_INT64 x;
-            if (v.userType() == qMetaTypeId<vorta::Money>())
-                x = v.value<vorta::Money>().units();
-            else
-                x = v.toLongLong();
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_BOOLEAN:
-            *p = v.toBool() ? 1 : 0;
-            break;
-        case SQL_DOUBLE: {
-            double x = v.toDouble();
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE x = encodeDate(v.toDate());
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME x = encodeTime(v.toTime());
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            QDateTime dt = v.toDateTime();
-            ISC_TIMESTAMP x{encodeDate(dt.date()), encodeTime(dt.time())};
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_VARYING: {
-            const QByteArray& s = texts[i];
-            unsigned short len = (unsigned short)s.size();
-            std::memcpy(p, &len, sizeof len);
-            std::memcpy(p + sizeof len, s.constData(), size_t(s.size()));
-            break;
-        }
-        case SQL_BLOB: {
-            QByteArray bytes =
-                v.userType() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-            ISC_QUAD id = writeBlob(st, att, tra, bytes);
-            std::memcpy(p, &id, sizeof id);
-            break;
-        }
-        default:
-            throw DatabaseError(ErrorCategory::Conversion,
-                                QStringLiteral("Type de paramètre non pris en charge (%1).").arg(type));
-        }
+        writeInputValue(st, msg.meta->getType(&st, i) & ~1u, base + msg.meta->getOffset(&st, i), v, texts[i],
+                        att, tra);
     }
 }
 
