@@ -33,7 +33,7 @@ DocumentSchema buildSettlementSchema()
 }
 
 DocumentKind settlementKind(int nature, const char* caption, const char* command, int screen,
-                             const char* title)
+                            const char* title)
 {
     DocumentKind k;
     k.nature = nature;
@@ -56,13 +56,14 @@ const KindTable& settlementKinds()
     using namespace settlement_screens;
     static const KindTable kinds(
         {settlementKind(CustomerPayment, "Règlements Clients", "ReglementsClients1Click", CustomerSettlements,
-              "Reglements clients"),
+                        "Reglements clients"),
          settlementKind(CustomerCreditNote, "Avoirs commercials Clients", "AvoirscommercialsClients1Click",
-              CustomerSettlements, "Avoir commercial clients"),
-         settlementKind(SupplierPayment, "Règlements Fournisseurs", "RglementsFournisseurs1Click", SupplierSettlements,
-              "Reglements fournisseurs"),
-         settlementKind(SupplierCreditNote, "Avoirs commercials Fournisseurs", "AvoirscommercialsFournisseurs1Click",
-              CustomerSettlements, "Avoir commercial Fournisseurs")},
+                        CustomerSettlements, "Avoir commercial clients"),
+         settlementKind(SupplierPayment, "Règlements Fournisseurs", "RglementsFournisseurs1Click",
+                        SupplierSettlements, "Reglements fournisseurs"),
+         settlementKind(SupplierCreditNote, "Avoirs commercials Fournisseurs",
+                        "AvoirscommercialsFournisseurs1Click", CustomerSettlements,
+                        "Avoir commercial Fournisseurs")},
         QStringLiteral("TYPE_REGT"), QStringLiteral("settlement"));
     return kinds;
 }

@@ -18,8 +18,7 @@ QString writePoint()
 const QString kNameOfParty = QStringLiteral("COALESCE(CAST(:NAME AS VARCHAR(128)), (SELECT DENOMINATION "
                                             "FROM CLIENTS WHERE ID_CLIENT = :T))");
 
-template <typename Work>
-void inOwnSavepoint(db::Transaction& tr, Work&& work)
+template <typename Work> void inOwnSavepoint(db::Transaction& tr, Work&& work)
 {
     tr.ensureStarted();
     db::Savepoint point(tr, writePoint());
@@ -62,12 +61,12 @@ qint64 SettlementWriter::insert(const SettlementRow& row) const
         id = db::nextGeneratorValue(m_tr, QStringLiteral("REGL_TIERS_ID_REGL_GEN"));
         db::executeSql(
             m_tr,
-            QStringLiteral("INSERT INTO REGL_TIERS (ID_REGL, ID_ENTET_PIECE, TYPE_REGT, DATE_REGT, NUM_PIECE, "
-                           "ID_TIER, DENOMINATION, MONTANT, LIBELLE, ID_CPTE, AVANCE, ETAT, LOCKED, "
-                           "UTILISATEUR, REPRESENTANT, REMISE, DATETIME_PIECE) VALUES (:ID, :DOC, :K, :D, "
-                           ":NUM, :T, ") +
-                kNameOfParty +
-                QStringLiteral(", :M, :LIB, :CPTE, 0, :STATE, 1, :USR, :REP, 0, :DT)"),
+            QStringLiteral(
+                "INSERT INTO REGL_TIERS (ID_REGL, ID_ENTET_PIECE, TYPE_REGT, DATE_REGT, NUM_PIECE, "
+                "ID_TIER, DENOMINATION, MONTANT, LIBELLE, ID_CPTE, AVANCE, ETAT, LOCKED, "
+                "UTILISATEUR, REPRESENTANT, REMISE, DATETIME_PIECE) VALUES (:ID, :DOC, :K, :D, "
+                ":NUM, :T, ") +
+                kNameOfParty + QStringLiteral(", :M, :LIB, :CPTE, 0, :STATE, 1, :USR, :REP, 0, :DT)"),
             {{QStringLiteral("ID"), id},
              {QStringLiteral("DOC"), row.document},
              {QStringLiteral("K"), row.kind},
@@ -86,7 +85,8 @@ qint64 SettlementWriter::insert(const SettlementRow& row) const
     return id;
 }
 
-void SettlementWriter::rewrite(const QVariant& id, const SettlementRow& row, const SettlementRewrite& what) const
+void SettlementWriter::rewrite(const QVariant& id, const SettlementRow& row,
+                               const SettlementRewrite& what) const
 {
     inOwnSavepoint(m_tr, [&] {
         QString sql = QStringLiteral("UPDATE REGL_TIERS SET DATE_REGT = :D, ID_TIER = :T, DENOMINATION = ") +
@@ -101,7 +101,8 @@ void SettlementWriter::rewrite(const QVariant& id, const SettlementRow& row, con
                            {QStringLiteral("DT"), moment(row.date)}};
         if (what.renumber) {
             sql += QStringLiteral(", NUM_PIECE = :NUM");
-            params.insert(QStringLiteral("NUM"), row.number > 0 ? row.number : settlementNumber(m_tr, row.kind));
+            params.insert(QStringLiteral("NUM"),
+                          row.number > 0 ? row.number : settlementNumber(m_tr, row.kind));
         }
         if (what.relink) {
             sql += QStringLiteral(", ID_ENTET_PIECE = :DOC, TYPE_REGT = :K, LIBELLE = :LIB, AVANCE = 0");

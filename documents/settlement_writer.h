@@ -27,8 +27,8 @@ struct SettlementRow
     QVariant party;                               // ID_TIER
     // DENOMINATION; null: the third party's own name (CLIENTS.DENOMINATION of `party`).
     QVariant partyName;
-    QDate date;   // DATE_REGT, and the day of DATETIME_PIECE
-    Money amount; // MONTANT
+    QDate date;    // DATE_REGT, and the day of DATETIME_PIECE
+    Money amount;  // MONTANT
     QString label; // LIBELLE, cut to its 64 characters
     // The document's payment mode (ID_REGLEMENT): the row pays into the mode's treasury account.
     QVariant paymentMode;
