@@ -1,11 +1,14 @@
 // A customer's catalogue price and a document's stamp duty are each worked out by one rule
-// (masterdata::cataloguePrice, rules::StampDuty::ofPaymentMode over rules::paymentModeBearsStamp).
+// (masterdata::cataloguePrice, rules::StampDuty::ofMode over rules::paymentModeBearsStamp).
 // Each table below holds every road of the program that computes the fact, by its public function:
 // a road that grows its own copy of the rule gives another figure on these cases. A new road joins
 // its table.
 #include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "masterdata/catalogue.h"
+#include "purchases/purchase_entry.h"
+#include "purchases/rules/purchase_rules.h"
+#include "purchases/supplier_orders.h"
 #include "sales/conversions.h"
 #include "sales/entry_settlement.h"
 #include "sales/lots/lot_sales.h"
@@ -19,6 +22,7 @@
 #include "stock/entry_document_rules.h"
 #include "stock/other_exits.h"
 #include "stock/other_movement_prints.h"
+#include "treasury/service_purchases.h"
 #include "weighbridge/direct_purchase_sale.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/ticket_transfer.h"
@@ -336,6 +340,75 @@ TEST_F(OneFactTest, EveryRoadGivesADocumentTheStampDutyOfItsPaymentMode)
             const auto [ttc, stamp] = road.document(*this, mode);
             EXPECT_FALSE(ttc.isZero());
             EXPECT_EQ(show(stamp), show(rules::StampDuty(*dm).ofPaymentMode(mode, ttc)));
+            EXPECT_EQ(stamp.isZero(), !rules::paymentModeBearsStamp(dm->TR_VORTA, mode));
+        }
+    }
+}
+
+// A purchase bears the duty of its goods and their VAT: 2 000.00 and 19 % of VAT, paid by the mode.
+struct PurchaseStampRoad
+{
+    const char* name;
+    const char* header; // the dataset of the header the road works on, appended for it
+    // Gives the header its total and its stamp duty.
+    std::function<void(OneFactTest&)> road;
+};
+
+TEST_F(OneFactTest, EveryPurchaseRoadGivesTheStampDutyOfItsPaymentMode)
+{
+    purchases::rules::installPurchaseRules(*dm);
+    purchases::installSupplierOrderRules(*dm);
+    // The boxes' checks read the header's total as it stands; the header rules follow it as it changes.
+    const auto totalTyped = [](data::Dataset& h) {
+        data::QuietScope quiet(h);
+        h.field("TOTAL_TTC").set(m("2380"));
+    };
+    const auto totalChanged = [](data::Dataset& h) { h.field("TOTAL_TTC").set(m("2380")); };
+    const std::vector<PurchaseStampRoad> roads{
+        {"saisie des achats", "ENTET_ENTREES",
+         [&](OneFactTest& t) {
+             totalTyped(t.dm->ENTET_ENTREES());
+             purchases::PurchaseEntry e(*t.dm, t.ui, t.clock, nullptr, true);
+             EXPECT_TRUE(e.paymentModeExit().ok);
+         }},
+        {"règles de l'en-tête d'achat", "ENTET_ENTREES",
+         [&](OneFactTest& t) { totalChanged(t.dm->ENTET_ENTREES()); }},
+        {"achat de services", "ENTET_ENTREES",
+         [&](OneFactTest& t) {
+             totalTyped(t.dm->ENTET_ENTREES());
+             EXPECT_TRUE(treasury::ServicePurchaseEntry(*t.dm, t.ui).paymentModeLeft().ok);
+         }},
+        {"bon de commande fournisseur", "ENTET_BC_F",
+         [&](OneFactTest& t) {
+             totalTyped(t.dm->ds("ENTET_BC_F"));
+             EXPECT_TRUE(purchases::SupplierOrderEntry(*t.dm, t.ui).paymentModeCheck().ok);
+         }},
+        {"règles du bon de commande", "ENTET_BC_F",
+         [&](OneFactTest& t) { totalChanged(t.dm->ds("ENTET_BC_F")); }},
+    };
+    data::Dataset& entries = dm->ENTET_ENTREES();
+    entries.close();
+    entries.setParam("NATURE_ENTREE", 2);
+    entries.setParam("D1", QDate(2026, 1, 1));
+    entries.setParam("D2", QDate(2026, 12, 31));
+    for (const int mode : {kOnCredit, kCash, kAddedElsewhere}) {
+        for (const PurchaseStampRoad& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + ", mode " + std::to_string(mode));
+            data::Dataset& h = dm->ds(QLatin1String(road.header));
+            if (!h.isActive())
+                h.open();
+            h.append();
+            {
+                data::QuietScope quiet(h);
+                h.field("ID_REGLEMENT").setValue(mode);
+                h.field("TOTAL_HT").set(m("2000"));
+                h.field("TOTAL_TVA").set(m("380"));
+                h.field("TIMBRE").set(m("999"));
+            }
+            road.road(*this);
+            const Money stamp = h.field("TIMBRE").asMoney();
+            h.cancel();
+            EXPECT_EQ(show(stamp), show(rules::StampDuty(*dm).ofPaymentMode(mode, m("2380"))));
             EXPECT_EQ(stamp.isZero(), !rules::paymentModeBearsStamp(dm->TR_VORTA, mode));
         }
     }
