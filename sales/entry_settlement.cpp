@@ -301,6 +301,12 @@ bool EntrySettlement::storeApart(const QVariant& existing, const documents::Sett
     db::Transaction apart(m_dm.VORTA);
     const documents::SettlementWriter writer(apart, m_clock);
     try {
+        // The settlement of a document nobody else can see yet goes with it.
+        if (db::selectValue(apart,
+                            QStringLiteral("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"),
+                            {{QStringLiteral("ID"), row.document}})
+                .toInt() == 0)
+            return false;
         if (existing.isNull()) {
             writer.insert(row);
         } else {

@@ -83,9 +83,10 @@ public:
     // account, party and amount are required (false, said why, the row left being edited); the row,
     // with its party's name and timestamp, is written and committed in a transaction of its own, so
     // that none of the document's pending edits are published with it; its amount becomes the
-    // document's collected amount, left pending with the document. A row the collected amount or
-    // "Réglée" wrote since the document was last saved is the document's pending work: it is written
-    // in the session with the rest of it and committed by the document's save.
+    // document's collected amount, left pending with the document. The settlement of a document not
+    // stored yet, and a row the collected amount or "Réglée" wrote since the document was last saved,
+    // are the document's pending work: they are written in the session with the rest of it and
+    // committed by the document's save.
     bool acceptSettlement();
     // After the settlement form stored the row: its amount is the document's collected amount.
     void settlementStored();

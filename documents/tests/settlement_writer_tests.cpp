@@ -14,7 +14,8 @@ protected:
         EntriesTest::SetUp();
         exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE) VALUES (1, '531', 'Caisse')");
         exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE) VALUES (2, '512', 'Banque')");
-        exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, ID_COMPTE) VALUES (1, 'A terme', 0, NULL)");
+        exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, ID_COMPTE) VALUES (1, 'A terme', 0, "
+             "NULL)");
         exec("INSERT INTO REGLEMENTS (ID_REGLEMENT, LIBELLE, TIMBRE, ID_COMPTE) VALUES (2, 'Espèces', 1, 1)");
     }
     QVariant column(const QVariant& id, const char* name)
