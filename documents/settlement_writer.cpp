@@ -78,7 +78,7 @@ qint64 SettlementWriter::insert(const SettlementRow& row) const
              {QStringLiteral("LIB"), row.label.left(64)},
              {QStringLiteral("CPTE"), account(row).value_or(QVariant())},
              {QStringLiteral("STATE"), row.state},
-             {QStringLiteral("USR"), row.user},
+             {QStringLiteral("USR"), row.user.isNull() ? QVariant() : QVariant(row.user.toString().left(32))},
              {QStringLiteral("REP"), row.representative},
              {QStringLiteral("DT"), moment(row.date)}});
     });

@@ -37,7 +37,7 @@ struct SettlementRow
     std::optional<QVariant> account;
     QString state = QStringLiteral("Ok"); // ETAT
     QVariant representative;              // REPRESENTANT
-    QVariant user;                        // UTILISATEUR
+    QVariant user;                        // UTILISATEUR, cut to its 32 characters
     // A number the caller already drew (settlementNumber) in the transaction written in; 0: the writer
     // draws it.
     int number = 0;

@@ -33,9 +33,9 @@ Money settlementAmount(int kind, Money totalFacture)
 }
 
 EntrySettlement::EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights,
-                                 std::function<void()> chooseAccount)
+                                 std::function<void()> chooseAccount, QString userName)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_rights(std::move(rights)),
-      m_chooseAccount(std::move(chooseAccount))
+      m_chooseAccount(std::move(chooseAccount)), m_userName(std::move(userName))
 {
 }
 
@@ -97,6 +97,8 @@ documents::SettlementRow EntrySettlement::documentRow(Money amount, const QStrin
     row.amount = amount;
     row.label = label(customerShown);
     row.paymentMode = h.field(QStringLiteral("ID_REGLEMENT")).value();
+    if (!m_userName.isEmpty())
+        row.user = m_userName;
     return row;
 }
 
@@ -273,6 +275,9 @@ bool EntrySettlement::acceptSettlement()
     row.account = r.field(QStringLiteral("ID_CPTE")).value();
     row.state = r.field(QStringLiteral("ETAT")).asString();
     row.number = r.field(QStringLiteral("NUM_PIECE")).asInt();
+    row.user = r.field(QStringLiteral("UTILISATEUR")).value();
+    if (row.user.isNull() && !m_userName.isEmpty())
+        row.user = m_userName;
     const QVariant existing =
         r.state() == data::DatasetState::Insert ? QVariant() : r.field(QStringLiteral("ID_REGL")).value();
     // Drawn in the session, which may already hold the series since "Règlement" or the collected amount

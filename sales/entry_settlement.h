@@ -57,9 +57,10 @@ class EntrySettlement
 public:
     // `rights`: the logged-in user's rights per screen number (the data module's ROLES when empty).
     // `chooseAccount`: the treasury accounts list over `COMPTES`, shown when the payment mode names
-    // no account; it leaves `COMPTES` on the account the user ended on.
+    // no account; it leaves `COMPTES` on the account the user ended on. `userName`: who writes the
+    // payment rows (UTILISATEUR).
     EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights = {},
-                    std::function<void()> chooseAccount = {});
+                    std::function<void()> chooseAccount = {}, QString userName = {});
 
     // Leaving the collected amount (ENCAISSEExit). Empty: the document's payment row goes. Otherwise
     // the row is written (created or updated) with the amount and a new settlement number.
@@ -131,6 +132,7 @@ private:
     const Clock& m_clock;
     RightsLookup m_rights;
     std::function<void()> m_chooseAccount;
+    QString m_userName;
 };
 
 } // namespace vorta::sales
