@@ -296,12 +296,16 @@ TEST_F(EntrySettlementTest, TheCounterSettlementCommitsItselfAndNotTheDocumentBe
     struct Case
     {
         const char* name;
+        const char* collectedSaved; // the stored document's payment row, written and saved with it
         const char* collectedFirst; // typed in "Encaissé" before "Règlement", or nullptr
         int rowsAfterCancel;
+        const char* settled; // the amount of the committed payment row
     };
     const Case cases[] = {
-        {"a payment received at the counter", nullptr, 1},
-        {"a collected amount typed since the last save", "500", 0},
+        // A new payment row: the document's net amount as it was being changed (5 tiles, the duty).
+        {"a payment received at the counter", nullptr, nullptr, 1, "6009.50"},
+        {"the stored payment row settled again", "300", nullptr, 1, "300.00"},
+        {"a collected amount typed since the last save", nullptr, "500", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +314,16 @@ TEST_F(EntrySettlementTest, TheCounterSettlementCommitsItselfAndNotTheDocumentBe
         exec("DELETE FROM ENTETE_SORTIES");
         dm->TR_VORTA.commitRetaining();
         auto list = openList(1);
-        const QVariant id = addAndSave(*list, 1, QDate(2026, 4, 10), 2, {{1, 3, "1000", "19"}});
+        QVariant id;
+        addDocument(*list, [&](SalesEntry& e) {
+            ASSERT_TRUE(fill(e, 1, QDate(2026, 4, 10), 2, {{1, 3, "1000", "19"}}));
+            if (c.collectedSaved) {
+                dm->ENTET_SORTIES().field("ENCAISSE").set(m(c.collectedSaved));
+                EntrySettlement(*dm, ui, clock).collectedAmountExit("SARL El Nour");
+            }
+            ASSERT_TRUE(e.save());
+            id = dm->ENTET_SORTIES().field("ID_ENT_SORT").value();
+        });
         ASSERT_TRUE(id.isValid()) << ui.messages.join(" | ").toStdString();
         ASSERT_TRUE(list->doubleClick(true));
         list->modify([&](const EntryRequest& r) {
@@ -340,6 +353,7 @@ TEST_F(EntrySettlementTest, TheCounterSettlementCommitsItselfAndNotTheDocumentBe
         EXPECT_EQ(value("SELECT QUANTITE FROM SORTIES").toDouble(), 3.0);
         EXPECT_EQ(committedValue("SELECT COUNT(*) FROM REGL_TIERS").toInt(), c.rowsAfterCancel);
         if (c.rowsAfterCancel == 1) {
+            EXPECT_EQ(show(committedValue("SELECT MONTANT FROM REGL_TIERS")), c.settled);
             EXPECT_EQ(committedValue("SELECT NUM_PIECE FROM REGL_TIERS").toInt(), 1);
             EXPECT_EQ(committedValue("SELECT ID_CPTE FROM REGL_TIERS").toInt(), 1);
             EXPECT_EQ(committedValue("SELECT DENOMINATION FROM REGL_TIERS").toString(), "SARL El Nour");
