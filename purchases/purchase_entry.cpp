@@ -259,14 +259,13 @@ documents::CheckResult PurchaseEntry::paymentModeExit()
         m_ui.inform(text(kPaymentRequired));
         return documents::CheckResult::refused(documents::EntryField::PaymentMode);
     }
-    const bool bears =
-        vorta::rules::paymentModeBearsStamp(m_dm.TR_VORTA, h.field(QStringLiteral("ID_REGLEMENT")).value());
-    const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
-    const Money stamp = bears && !ttc.isZero()
-                            ? vorta::rules::StampDuty(m_dm, &m_ui)
-                                  .F_calcul_timbre(h.field(QStringLiteral("TOTAL_HT")).asMoney() +
-                                                   h.field(QStringLiteral("TOTAL_TVA")).asMoney())
-                            : Money();
+    // A purchase's duty is worked on its goods and their VAT.
+    const Money stamp = vorta::rules::StampDuty(m_dm, &m_ui)
+                            .ofMode(h.field(QStringLiteral("ID_REGLEMENT")).value(),
+                                    h.field(QStringLiteral("TOTAL_TTC")).asMoney(),
+                                    h.field(QStringLiteral("TOTAL_HT")).asMoney() +
+                                        h.field(QStringLiteral("TOTAL_TVA")).asMoney())
+                            .duty;
     if (!h.isEditing())
         h.edit();
     h.field(QStringLiteral("TIMBRE")).set(stamp);

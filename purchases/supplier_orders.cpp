@@ -66,9 +66,14 @@ std::optional<Money> optionalAmount(const QVariant& v)
     return moneyFromVariant(v);
 }
 
-bool paymentModeStamped(db::Transaction& tr, const QVariant& mode)
+// A purchase's duty is worked on its goods and their VAT, once the order has a total.
+Money orderStampDuty(TDM& dm, UserInteraction* ui, const Dataset& h)
 {
-    return vorta::rules::paymentModeBearsStamp(tr, mode);
+    const auto total = [&h](const char* column) { return h.field(QLatin1String(column)).asMoney(); };
+    return vorta::rules::StampDuty(dm, ui)
+        .ofMode(h.field(QStringLiteral("ID_REGLEMENT")).value(), total("TOTAL_TTC"),
+                total("TOTAL_HT") + total("TOTAL_TVA"))
+        .duty;
 }
 
 class SupplierOrderRules : public QObject
@@ -156,12 +161,7 @@ void SupplierOrderRules::vatChange()
 
 void SupplierOrderRules::totalsChange()
 {
-    Dataset& e = orderHeader(m_dm);
-    Money duty;
-    if (paymentModeStamped(e.transaction(), h("ID_REGLEMENT").value()) && !h("TOTAL_TTC").asMoney().isZero())
-        duty =
-            vorta::rules::StampDuty(m_dm).F_calcul_timbre(h("TOTAL_HT").asMoney() + h("TOTAL_TVA").asMoney());
-    h("TIMBRE").set(duty);
+    h("TIMBRE").set(orderStampDuty(m_dm, nullptr, orderHeader(m_dm)));
     stampChange();
 }
 
@@ -336,13 +336,7 @@ void SupplierOrderEntry::stampDuty()
     Dataset& h = orderHeader(m_dm);
     if (!h.isEditing())
         h.edit();
-    Money duty;
-    if (paymentModeStamped(m_dm.TR_VORTA, h.field(QStringLiteral("ID_REGLEMENT")).value()) &&
-        !h.field(QStringLiteral("TOTAL_TTC")).asMoney().isZero())
-        duty = vorta::rules::StampDuty(m_dm, &m_ui)
-                   .F_calcul_timbre(h.field(QStringLiteral("TOTAL_HT")).asMoney() +
-                                    h.field(QStringLiteral("TOTAL_TVA")).asMoney());
-    h.field(QStringLiteral("TIMBRE")).set(duty);
+    h.field(QStringLiteral("TIMBRE")).set(orderStampDuty(m_dm, &m_ui, h));
 }
 
 documents::CheckResult SupplierOrderEntry::gridEnter()

@@ -1,9 +1,9 @@
 #include "sales/entry_settlement.h"
 
 #include "core/dm/tdm.h"
-#include "core/procedures/numbering.h"
 #include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
+#include "documents/settlement_writer.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 
@@ -33,9 +33,9 @@ Money settlementAmount(int kind, Money totalFacture)
 }
 
 EntrySettlement::EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights,
-                                 std::function<void()> chooseAccount)
+                                 std::function<void()> chooseAccount, QString userName)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_rights(std::move(rights)),
-      m_chooseAccount(std::move(chooseAccount))
+      m_chooseAccount(std::move(chooseAccount)), m_userName(std::move(userName))
 {
 }
 
@@ -86,34 +86,34 @@ QString EntrySettlement::label(const QString& customerShown) const
         .left(64);
 }
 
-QDateTime EntrySettlement::moment() const
+documents::SettlementRow EntrySettlement::documentRow(Money amount, const QString& customerShown) const
 {
-    return documentMoment(header().field(QStringLiteral("DATE_PIECE")).asDate(), m_clock);
+    const Dataset& h = header();
+    documents::SettlementRow row;
+    row.kind = documents::settlement_kinds::CustomerPayment;
+    row.document = h.field(QStringLiteral("ID_ENT_SORT")).value();
+    row.party = h.field(QStringLiteral("ID_CLIENT")).value();
+    row.date = h.field(QStringLiteral("DATE_PIECE")).asDate();
+    row.amount = amount;
+    row.label = label(customerShown);
+    row.paymentMode = h.field(QStringLiteral("ID_REGLEMENT")).value();
+    if (!m_userName.isEmpty())
+        row.user = m_userName;
+    return row;
 }
 
-void EntrySettlement::writeRow(bool append, Money amount, const QString& customerShown, bool withLabel)
+void EntrySettlement::writeRow(const QVariant& existing, Money amount, const QString& customerShown,
+                               bool withLabel, const QVariant& account)
 {
-    Dataset& h = header();
-    Dataset& r = payments(m_dm);
-    const int number = procedures::nextSettlementNumber(m_dm.TR_VORTA, 1);
-    if (append)
-        r.append();
+    documents::SettlementRow row = documentRow(amount, customerShown);
+    if (!account.isNull())
+        row.account = account;
+    const documents::SettlementWriter writer(m_dm.TR_VORTA, m_clock);
+    if (existing.isNull())
+        writer.insert(row);
     else
-        r.edit();
-    r.field(QStringLiteral("ID_ENTET_PIECE")).setValue(h.field(QStringLiteral("ID_ENT_SORT")).value());
-    r.field(QStringLiteral("TYPE_REGT")).setValue(1);
-    r.field(QStringLiteral("DATE_REGT")).setValue(h.field(QStringLiteral("DATE_PIECE")).value());
-    r.field(QStringLiteral("NUM_PIECE")).setValue(number);
-    r.field(QStringLiteral("ID_TIER")).setValue(h.field(QStringLiteral("ID_CLIENT")).value());
-    r.field(QStringLiteral("MONTANT")).set(amount);
-    if (withLabel)
-        r.field(QStringLiteral("LIBELLE")).setValue(label(customerShown));
-    r.field(QStringLiteral("AVANCE")).setValue(0);
-    r.field(QStringLiteral("LOCKED")).setValue(1);
-    r.field(QStringLiteral("ETAT")).setValue(QStringLiteral("Ok"));
-    // The balances at a moment count a settlement by its DATETIME_PIECE: a row without one would be
-    // left out of them.
-    r.field(QStringLiteral("DATETIME_PIECE")).setValue(moment());
+        // A mode without an account leaves the row on the account it was given before.
+        writer.rewrite(existing, row, {true, withLabel, true});
 }
 
 void EntrySettlement::removePaymentRow()
@@ -151,12 +151,9 @@ void EntrySettlement::collectedAmountExit(const QString& customerShown)
         openOnPaymentRow();
     }
     Dataset& r = payments(m_dm);
-    writeRow(!found, h.field(QStringLiteral("ENCAISSE")).asMoney(), customerShown, !found);
-    // A mode without an account leaves the row on the account it was given before.
-    if (!account.isNull())
-        r.field(QStringLiteral("ID_CPTE")).setValue(account);
-    r.post();
+    const QVariant existing = found ? r.field(QStringLiteral("ID_REGL")).value() : QVariant();
     r.close();
+    writeRow(existing, h.field(QStringLiteral("ENCAISSE")).asMoney(), customerShown, !found, account);
 }
 
 // ------------------------------------------------------------------ "Réglée"
@@ -187,10 +184,9 @@ void EntrySettlement::settledClicked(bool ticked, const QString& customerShown)
         h.field(QStringLiteral("ENCAISSE")).set(h.field(QStringLiteral("TOTAL_FACTURE")).asMoney());
         const bool found = openOnPaymentRow();
         Dataset& r = payments(m_dm);
-        writeRow(!found, h.field(QStringLiteral("ENCAISSE")).asMoney(), customerShown, true);
-        r.field(QStringLiteral("ID_CPTE")).setValue(account);
-        r.post();
+        const QVariant existing = found ? r.field(QStringLiteral("ID_REGL")).value() : QVariant();
         r.close();
+        writeRow(existing, h.field(QStringLiteral("ENCAISSE")).asMoney(), customerShown, true, account);
         return;
     }
     h.field(QStringLiteral("ENCAISSE")).set(Money());
@@ -231,7 +227,8 @@ bool EntrySettlement::prepareSettlement(int kind, const QString& customerShown,
         r.edit();
         return true;
     }
-    const int number = procedures::nextSettlementNumber(m_dm.TR_VORTA, 1);
+    const int number =
+        documents::settlementNumber(m_dm.TR_VORTA, documents::settlement_kinds::CustomerPayment);
     const QVariant account = modeAccount();
     r.append();
     r.field(QStringLiteral("ID_ENTET_PIECE")).setValue(h.field(QStringLiteral("ID_ENT_SORT")).value());
@@ -267,25 +264,73 @@ bool EntrySettlement::acceptSettlement()
         m_ui.warn(text(kAmountRequired));
         return false;
     }
-    db::Transaction& tr = m_dm.TR_VORTA;
-    r.field(QStringLiteral("DENOMINATION"))
-        .setValue(db::selectValue(tr,
-                                  QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                                  {{QStringLiteral("ID"), r.field(QStringLiteral("ID_TIER")).value()}}));
-    if (r.field(QStringLiteral("NUM_PIECE")).asInt() == 0)
-        r.field(QStringLiteral("NUM_PIECE")).setValue(procedures::nextSettlementNumber(tr, 1));
-    if (r.field(QStringLiteral("DATETIME_PIECE")).isNull())
-        r.field(QStringLiteral("DATETIME_PIECE")).setValue(moment());
-    r.post();
+    // The row as "Règlement" prepared it.
+    documents::SettlementRow row;
+    row.kind = r.field(QStringLiteral("TYPE_REGT")).asInt();
+    row.document = r.field(QStringLiteral("ID_ENTET_PIECE")).value();
+    row.party = r.field(QStringLiteral("ID_TIER")).value();
+    row.date = r.field(QStringLiteral("DATE_REGT")).asDate();
+    row.amount = r.field(QStringLiteral("MONTANT")).asMoney();
+    row.label = r.field(QStringLiteral("LIBELLE")).asString();
+    row.account = r.field(QStringLiteral("ID_CPTE")).value();
+    row.state = r.field(QStringLiteral("ETAT")).asString();
+    row.number = r.field(QStringLiteral("NUM_PIECE")).asInt();
+    row.user = r.field(QStringLiteral("UTILISATEUR")).value();
+    if (row.user.isNull() && !m_userName.isEmpty())
+        row.user = m_userName;
+    const QVariant existing =
+        r.state() == data::DatasetState::Insert ? QVariant() : r.field(QStringLiteral("ID_REGL")).value();
+    // Drawn in the session, which may already hold the series since "Règlement" or the collected amount
+    // numbered in it.
+    const bool unnumbered = row.number == 0;
+    if (unnumbered)
+        row.number = documents::settlementNumber(m_dm.TR_VORTA, row.kind);
+    r.cancel();
+    r.close();
+    if (!storeApart(existing, row, unnumbered)) {
+        const documents::SettlementWriter writer(m_dm.TR_VORTA, m_clock);
+        if (existing.isNull())
+            writer.insert(row);
+        else
+            writer.rewrite(existing, row, {unnumbered, false, true});
+    }
     Dataset& h = header();
     if (!h.isEditing())
         h.edit();
-    h.field(QStringLiteral("ENCAISSE")).set(r.field(QStringLiteral("MONTANT")).asMoney());
-    r.close();
-    h.post();
-    tr.commitRetaining();
-    h.edit();
+    h.field(QStringLiteral("ENCAISSE")).set(row.amount);
     return true;
+}
+
+bool EntrySettlement::storeApart(const QVariant& existing, const documents::SettlementRow& row, bool renumber)
+{
+    db::Transaction apart(m_dm.VORTA);
+    const documents::SettlementWriter writer(apart, m_clock);
+    try {
+        // The settlement of a document nobody else can see yet goes with it.
+        if (db::selectValue(apart,
+                            QStringLiteral("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"),
+                            {{QStringLiteral("ID"), row.document}})
+                .toInt() == 0)
+            return false;
+        if (existing.isNull()) {
+            writer.insert(row);
+        } else {
+            // A row written since the document was last saved (by the collected amount or "Réglée") is
+            // the document's pending work, unseen here or locked by the session: it stays with it.
+            const QVariant own = db::selectValue(
+                apart, QStringLiteral("SELECT ID_REGL FROM REGL_TIERS WHERE ID_REGL = :ID WITH LOCK"),
+                {{QStringLiteral("ID"), existing}});
+            if (own.isNull())
+                return false;
+            writer.rewrite(existing, row, {renumber, false, true});
+        }
+        apart.commit();
+        return true;
+    } catch (const db::DatabaseError& e) {
+        if (e.category() != db::ErrorCategory::LockConflict)
+            throw;
+        return false; // undone with `apart`
+    }
 }
 
 void EntrySettlement::settlementStored()

@@ -4,14 +4,17 @@
 // `REGL_TIERS` (TYPE_REGT 1, linked by ID_ENTET_PIECE) in step with the header, through the data
 // module's `REGLT_TIERS` opened on the fiscal year; the payment-mode box sets the stamp duty.
 //
-// Works on the current row of `ENTET_SORTIES`, being edited by the entry screen. Nothing here
-// commits but acceptSettlement(): the payment row is posted in the open transaction and goes with
-// the document's save (or with its cancelling).
+// Works on the current row of `ENTET_SORTIES`, being edited by the entry screen. The payment row the
+// collected amount and "Réglée" write (through documents::SettlementWriter) is part of the document's
+// pending work in the session's transaction: it goes with the document's save or with its cancelling.
+// "Règlement" accepted without a form is a payment received at the counter: it is committed on its
+// own, in a transaction of its own, and stays whatever becomes of the document being typed.
 #include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
 #include "documents/check_result.h"
+#include "documents/settlement_writer.h"
 
 #include <QString>
 #include <QVariant>
@@ -54,9 +57,10 @@ class EntrySettlement
 public:
     // `rights`: the logged-in user's rights per screen number (the data module's ROLES when empty).
     // `chooseAccount`: the treasury accounts list over `COMPTES`, shown when the payment mode names
-    // no account; it leaves `COMPTES` on the account the user ended on.
+    // no account; it leaves `COMPTES` on the account the user ended on. `userName`: who writes the
+    // payment rows (UTILISATEUR).
     EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights = {},
-                    std::function<void()> chooseAccount = {});
+                    std::function<void()> chooseAccount = {}, QString userName = {});
 
     // Leaving the collected amount (ENCAISSEExit). Empty: the document's payment row goes. Otherwise
     // the row is written (created or updated) with the amount and a new settlement number.
@@ -77,9 +81,13 @@ public:
     bool prepareSettlement(int kind, const QString& customerShown,
                            const std::function<void()>& numberDocument);
     // What the settlement form's "Valider" does for a document when no form is given: the row's
-    // account, party and amount are required (false, said why, the row left being edited), the
-    // party's name goes into the row, the row is posted, its amount becomes the document's
-    // collected amount, and everything is committed (commit retaining), the document with it.
+    // account, party and amount are required (false, said why, the row left being edited); the row,
+    // with its party's name and timestamp, is written and committed in a transaction of its own, so
+    // that none of the document's pending edits are published with it; its amount becomes the
+    // document's collected amount, left pending with the document. The settlement of a document not
+    // stored yet, and a row the collected amount or "Réglée" wrote since the document was last saved,
+    // are the document's pending work: they are written in the session with the rest of it and
+    // committed by the document's save.
     bool acceptSettlement();
     // After the settlement form stored the row: its amount is the document's collected amount.
     void settlementStored();
@@ -107,9 +115,15 @@ private:
     std::optional<QVariant> modeAccountRow();
     QVariant modeAccount();
     QString label(const QString& customerShown) const;
-    QDateTime moment() const;
-    // Writes the row REGLT_TIERS is on (append when `append`) with `amount` and posts it.
-    void writeRow(bool append, Money amount, const QString& customerShown, bool withLabel);
+    // The document's payment row of `amount`.
+    documents::SettlementRow documentRow(Money amount, const QString& customerShown) const;
+    // Writes the document's payment row in the session (a new one when `existing` is null) with `amount`
+    // and a new number; `account`, when not null, is its account.
+    void writeRow(const QVariant& existing, Money amount, const QString& customerShown, bool withLabel,
+                  const QVariant& account);
+    // The accepted row written and committed in a transaction of its own; false, nothing written,
+    // when the row is the document's pending work.
+    bool storeApart(const QVariant& existing, const documents::SettlementRow& row, bool renumber);
     void removePaymentRow();
     Rights rightsOf(int screen) const;
 
@@ -118,6 +132,7 @@ private:
     const Clock& m_clock;
     RightsLookup m_rights;
     std::function<void()> m_chooseAccount;
+    QString m_userName;
 };
 
 } // namespace vorta::sales

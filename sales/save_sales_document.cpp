@@ -7,6 +7,7 @@
 #include "core/rules/stamp_duty.h"
 #include "core/rules/stock_guard.h"
 #include "documents/document_numbering.h"
+#include "documents/settlement_writer.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
@@ -172,16 +173,17 @@ void SaveSalesDocument::counterSaleSettlement()
 {
     Dataset& h = m_dm.ENTET_SORTIES();
     db::Transaction& tr = m_dm.TR_VORTA;
-    const QVariant document = h.field(QStringLiteral("ID_ENT_SORT")).value();
-    const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
-    const QDateTime moment = documentMoment(date, m_clock);
-    const QVariant customer = h.field(QStringLiteral("ID_CLIENT")).value();
-    QString name = h.field(QStringLiteral("DENOMINATION")).asString();
-    if (name.isEmpty())
-        name = db::selectValue(tr, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                               {{QStringLiteral("ID"), customer}})
-                   .toString();
-    const Money amount = h.field(QStringLiteral("TOTAL_FACTURE")).asMoney();
+    documents::SettlementRow row;
+    row.kind = documents::settlement_kinds::CustomerPayment;
+    row.document = h.field(QStringLiteral("ID_ENT_SORT")).value();
+    row.date = h.field(QStringLiteral("DATE_PIECE")).asDate();
+    row.party = h.field(QStringLiteral("ID_CLIENT")).value();
+    const QString name = h.field(QStringLiteral("DENOMINATION")).asString();
+    if (!name.isEmpty())
+        row.partyName = name;
+    row.amount = h.field(QStringLiteral("TOTAL_FACTURE")).asMoney();
+    row.state = QStringLiteral("OK");
+    const documents::SettlementWriter writer(tr, m_clock);
 
     // The document's settlement is found by its link alone, whatever its date: two saves of a counter
     // sale must never leave two settlements of it.
@@ -189,45 +191,25 @@ void SaveSalesDocument::counterSaleSettlement()
         tr,
         QStringLiteral("SELECT FIRST 1 ID_REGL FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID AND TYPE_REGT = 1 "
                        "ORDER BY ID_REGL"),
-        {{QStringLiteral("ID"), document}});
+        {{QStringLiteral("ID"), row.document}});
     if (!existing.isNull()) {
-        db::executeSql(
-            tr,
-            QStringLiteral("UPDATE REGL_TIERS SET DATE_REGT = :D, ID_TIER = :T, DENOMINATION = :NAME, "
-                           "MONTANT = :M, LOCKED = 1, ETAT = 'OK', DATETIME_PIECE = :DT "
-                           "WHERE ID_REGL = :ID"),
-            {{QStringLiteral("D"), date},
-             {QStringLiteral("T"), customer},
-             {QStringLiteral("NAME"), name},
-             {QStringLiteral("M"), QVariant::fromValue(amount)},
-             {QStringLiteral("DT"), moment},
-             {QStringLiteral("ID"), existing}});
+        writer.rewrite(existing, row, {});
         return;
     }
-    const QVariant account = currentValue(m_dm.ds(QStringLiteral("COMPTES")), QStringLiteral("ID_CPTE"));
-    const QString label = (QStringLiteral("REGL CLIENT ") + name + QStringLiteral(" REF N° ") +
-                           h.field(QStringLiteral("NUM_PIECE")).asString())
-                              .left(64);
-    const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("REGL_TIERS_ID_REGL_GEN"));
-    const int number = procedures::nextSettlementNumber(tr, 1);
-    db::executeSql(
-        tr,
-        QStringLiteral(
-            "INSERT INTO REGL_TIERS (ID_REGL, ID_ENTET_PIECE, DATE_REGT, ID_CPTE, ID_TIER, TYPE_REGT, "
-            "LIBELLE, MONTANT, NUM_PIECE, LOCKED, DENOMINATION, REPRESENTANT, UTILISATEUR, ETAT, "
-            "DATETIME_PIECE, REMISE) VALUES (:ID, :DOC, :D, :CPTE, :T, 1, :LIB, :M, :NUM, 1, :PARTY, "
-            ":PARTY, :USR, 'OK', :DT, 0)"),
-        {{QStringLiteral("ID"), id},
-         {QStringLiteral("DOC"), document},
-         {QStringLiteral("D"), date},
-         {QStringLiteral("CPTE"), account},
-         {QStringLiteral("T"), customer},
-         {QStringLiteral("LIB"), label},
-         {QStringLiteral("M"), QVariant::fromValue(amount)},
-         {QStringLiteral("NUM"), number},
-         {QStringLiteral("PARTY"), QString::fromLatin1(kCounterSaleParty)},
-         {QStringLiteral("USR"), m_login.userName},
-         {QStringLiteral("DT"), moment}});
+    // The counter's money goes to the account the entry screen stands on; the new row is the counter's.
+    row.account = currentValue(m_dm.ds(QStringLiteral("COMPTES")), QStringLiteral("ID_CPTE"));
+    const QString shown = !name.isEmpty() ? name
+                                          : db::selectValue(tr,
+                                                            QStringLiteral("SELECT DENOMINATION FROM CLIENTS "
+                                                                           "WHERE ID_CLIENT = :ID"),
+                                                            {{QStringLiteral("ID"), row.party}})
+                                                .toString();
+    row.label = QStringLiteral("REGL CLIENT ") + shown + QStringLiteral(" REF N° ") +
+                h.field(QStringLiteral("NUM_PIECE")).asString();
+    row.partyName = QString::fromLatin1(kCounterSaleParty);
+    row.representative = QString::fromLatin1(kCounterSaleParty);
+    row.user = m_login.userName;
+    writer.insert(row);
 }
 
 Money SaveSalesDocument::settledAmount()

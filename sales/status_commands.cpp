@@ -2,8 +2,7 @@
 
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
-#include "core/procedures/numbering.h"
-#include "core/rules/payment_mode.h"
+#include "documents/settlement_writer.h"
 #include "sales/sales_common.h"
 
 namespace vorta::sales {
@@ -12,8 +11,6 @@ using data::Dataset;
 using namespace status_texts;
 
 namespace {
-
-constexpr int kCustomerPayment = 1; // REGL_TIERS.TYPE_REGT
 
 // Flips a 0/1 flag of the focused document: 1 when it was 0 or empty, else 0. Returns the new value.
 int flipped(const data::Field& flag)
@@ -64,57 +61,27 @@ bool SalesStatusCommands::togglePaid()
     return true;
 }
 
-// The settlement of the focused document, posted: its columns as the cash settlement fills them.
+// The settlement of the focused document, written as the cash settlement fills it.
 void SalesStatusCommands::writeSettlement(const QVariant& existing)
 {
     Dataset& h = m_dm.ENTET_SORTIES();
-    db::Transaction& tr = m_dm.TR_VORTA;
     const auto f = [&h](const char* column) { return h.field(QLatin1String(column)).value(); };
-    const QDate date = h.field(QStringLiteral("DATE_PIECE")).asDate();
-    const QString label =
-        (QStringLiteral("REGL CLIENT ") + h.field(QStringLiteral("DENOMINATION")).asString() +
-         QStringLiteral(" REF N° ") + h.field(QStringLiteral("NUM_PIECE")).asString())
-            .left(64);
-    // The account of the document's payment mode; an unknown mode leaves the settlement's as it is.
-    const std::optional<QVariant> modeAccount = rules::paymentModeAccount(tr, f("ID_REGLEMENT"));
-    const bool modeFound = modeAccount.has_value();
-    const QVariant account = modeAccount.value_or(QVariant());
-    QVariantMap params{
-        {QStringLiteral("DOC"), f("ID_ENT_SORT")},
-        {QStringLiteral("D"), date},
-        {QStringLiteral("NUM"), procedures::nextSettlementNumber(tr, kCustomerPayment)},
-        {QStringLiteral("T"), f("ID_CLIENT")},
-        {QStringLiteral("M"), QVariant::fromValue(h.field(QStringLiteral("ENCAISSE")).asMoney())},
-        {QStringLiteral("LIB"), label}};
-    // The settlement carries its third party's name, as choosing the third party gives it.
-    const QString common = QStringLiteral(
-        "ID_ENTET_PIECE = :DOC, TYPE_REGT = 1, DATE_REGT = :D, NUM_PIECE = :NUM, ID_TIER = :T, "
-        "DENOMINATION = (SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :T), MONTANT = :M, "
-        "LIBELLE = :LIB, AVANCE = 0, ETAT = 'Ok', LOCKED = 1");
-    // The balances at a moment count a settlement by its DATETIME_PIECE, a new one as a rewritten one.
-    params.insert(QStringLiteral("DT"), documentMoment(date, m_clock));
-    if (!existing.isNull()) {
-        params.insert(QStringLiteral("ID"), existing);
-        QString sql =
-            QStringLiteral("UPDATE REGL_TIERS SET ") + common + QStringLiteral(", DATETIME_PIECE = :DT");
-        if (modeFound) {
-            sql += QStringLiteral(", ID_CPTE = :CPTE");
-            params.insert(QStringLiteral("CPTE"), account);
-        }
-        db::executeSql(tr, sql + QStringLiteral(" WHERE ID_REGL = :ID"), params);
-        return;
-    }
-    params.insert(QStringLiteral("ID"), db::nextGeneratorValue(tr, QStringLiteral("REGL_TIERS_ID_REGL_GEN")));
-    params.insert(QStringLiteral("CPTE"), account);
-    params.insert(QStringLiteral("USR"), m_login.userName);
-    db::executeSql(
-        tr,
-        QStringLiteral(
-            "INSERT INTO REGL_TIERS (ID_REGL, ID_ENTET_PIECE, TYPE_REGT, DATE_REGT, NUM_PIECE, "
-            "ID_TIER, DENOMINATION, MONTANT, LIBELLE, ID_CPTE, AVANCE, ETAT, LOCKED, UTILISATEUR, "
-            "REMISE, DATETIME_PIECE) VALUES (:ID, :DOC, 1, :D, :NUM, :T, (SELECT DENOMINATION FROM "
-            "CLIENTS WHERE ID_CLIENT = :T), :M, :LIB, :CPTE, 0, 'Ok', 1, :USR, 0, :DT)"),
-        params);
+    documents::SettlementRow row;
+    row.kind = documents::settlement_kinds::CustomerPayment;
+    row.document = f("ID_ENT_SORT");
+    row.party = f("ID_CLIENT");
+    row.date = h.field(QStringLiteral("DATE_PIECE")).asDate();
+    row.amount = h.field(QStringLiteral("ENCAISSE")).asMoney();
+    row.label = QStringLiteral("REGL CLIENT ") + h.field(QStringLiteral("DENOMINATION")).asString() +
+                QStringLiteral(" REF N° ") + h.field(QStringLiteral("NUM_PIECE")).asString();
+    row.paymentMode = f("ID_REGLEMENT");
+    row.user = m_login.userName;
+    const documents::SettlementWriter writer(m_dm.TR_VORTA, m_clock);
+    if (existing.isNull())
+        writer.insert(row);
+    else
+        // A mode naming no account leaves the settlement's account as it is.
+        writer.rewrite(existing, row, {true, true, true});
 }
 
 std::optional<int> SalesStatusCommands::settleInCash()

@@ -175,12 +175,12 @@ documents::CheckResult ServicePurchaseEntry::paymentModeLeft()
     }
     if (!h.isEditing())
         return {};
-    const bool stamped = rules::paymentModeBearsStamp(m_dm.TR_VORTA, mode);
     const Money base =
         h.field(QStringLiteral("TOTAL_HT")).asMoney() + h.field(QStringLiteral("TOTAL_TVA")).asMoney();
-    const bool taxed = !h.field(QStringLiteral("TOTAL_TTC")).asMoney().isZero();
     h.field(QStringLiteral("TIMBRE"))
-        .set(stamped && taxed ? rules::StampDuty(m_dm, &m_ui).F_calcul_timbre(base) : Money());
+        .set(rules::StampDuty(m_dm, &m_ui)
+                 .ofMode(mode, h.field(QStringLiteral("TOTAL_TTC")).asMoney(), base)
+                 .duty);
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "documents/document_numbering.h"
 #include "documents/document_save.h"
 #include "documents/fiscal_year.h"
+#include "documents/settlement_writer.h"
 #include "purchases/purchase_schema.h"
 
 namespace vorta::treasury {
@@ -149,7 +150,7 @@ bool SettlementEntry::prepareForDocument(const DocumentSettlement& d)
         return true;
     }
     db::Transaction& tr = m_dm.TR_VORTA;
-    const int number = int(documents::drawNumber(tr, settlementSchema().numbering.perKind, d.kind));
+    const int number = documents::settlementNumber(tr, d.kind);
     const QVariant account = rules::paymentModeAccount(tr, d.paymentMode).value_or(QVariant());
     r.append();
     r.field(QStringLiteral("ID_ENTET_PIECE")).setValue(d.document);

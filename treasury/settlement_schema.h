@@ -1,28 +1,15 @@
 #pragma once
-// Settlements (`REGL_TIERS`, the data module's `REGLT_TIERS`) as a family of the documents' machinery:
-// one row per customer or supplier payment or commercial credit note, no lines, listed by kind
-// (TYPE_REGT) and date, numbered per kind by NUM_RGLT, locked and closed like the documents.
-#include "documents/document_kind.h"
-#include "documents/document_schema.h"
+// Settlements as the treasury's screens see them: the family's schema, kinds and rights rows (kept in
+// documents/settlement_schema.h, since the document families write settlements too), the side of a
+// kind and its rights row.
+#include "documents/settlement_schema.h"
 
 namespace vorta::treasury {
 
-// The kinds of settlement (TYPE_REGT).
-namespace settlement_kinds {
-inline constexpr int SupplierPayment = 0;
-inline constexpr int CustomerPayment = 1;
-inline constexpr int CustomerCreditNote = 2;
-inline constexpr int SupplierCreditNote = 3;
-} // namespace settlement_kinds
-
-// Rights rows of the settlement screens.
-namespace settlement_screens {
-inline constexpr int CustomerSettlements = 26; // customer payments and both credit-note lists
-inline constexpr int SupplierSettlements = 28;
-} // namespace settlement_screens
-
-const documents::DocumentSchema& settlementSchema();
-const documents::KindTable& settlementKinds();
+namespace settlement_kinds = documents::settlement_kinds;
+namespace settlement_screens = documents::settlement_screens;
+using documents::settlementKinds;
+using documents::settlementSchema;
 
 // The side of a kind: 1 for the customers' kinds (1, 2), 0 for the suppliers' (0, 3), as the
 // parameter C of `CLIENTS` takes it.

@@ -5,9 +5,8 @@
 #include "core/dataset/field.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
-#include "core/procedures/numbering.h"
-#include "core/rules/payment_mode.h"
 #include "documents/document_data.h"
+#include "documents/settlement_writer.h"
 #include "masterdata/catalogue.h"
 #include "sales/entry_settlement.h"
 #include "weighbridge/quarry_arithmetic.h"
@@ -126,7 +125,7 @@ QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
         }
         r.sale = writeWeighedSale(m_dm, &m_ui, s);
         if (e.collected != Money()) {
-            r.settlement = writeSettlement(e, r.sale, s.moment);
+            r.settlement = writeSettlement(e, r.sale);
             db::executeSql(
                 tr,
                 QStringLiteral("update ENTETE_SORTIES set ENCAISSE = :E, REGLEE = 1 where ID_ENT_SORT = :ID"),
@@ -155,42 +154,28 @@ QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
     return r;
 }
 
-qint64 QuarrySale::writeSettlement(const QuarrySaleEntry& e, const WrittenSale& sale, const QDateTime& moment)
+qint64 QuarrySale::writeSettlement(const QuarrySaleEntry& e, const WrittenSale& sale)
 {
-    db::Transaction& tr = m_dm.TR_VORTA;
-    QVariant account = rules::paymentModeAccount(tr, e.paymentMode).value_or(QVariant());
-    if (account.isNull()) {
+    documents::SettlementRow row;
+    row.kind = documents::settlement_kinds::CustomerPayment;
+    row.document = sale.document;
+    row.party = e.customer;
+    row.date = e.date;
+    row.amount = e.collected;
+    row.label = QStringLiteral("BL N° : ") + sale.number;
+    row.paymentMode = e.paymentMode;
+    row.user = m_login.userName;
+    const documents::SettlementWriter writer(m_dm.TR_VORTA, m_clock);
+    if (writer.account(row).value_or(QVariant()).isNull()) {
         m_ui.warn(QString::fromUtf8(sales::settlement_texts::kModeWithoutAccount));
         const std::optional<int> chosen = m_chooseAccount ? m_chooseAccount() : std::nullopt;
         if (!chosen) {
             m_ui.warn(QString::fromUtf8(quarry_texts::kNoAccount));
             throw SaveStopped{};
         }
-        account = *chosen;
+        row.account = *chosen;
     }
-    const int number = procedures::nextSettlementNumber(tr, 1);
-    const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("REGL_TIERS_ID_REGL_GEN"));
-    const QVariant name =
-        db::selectValue(tr, QStringLiteral("select DENOMINATION from CLIENTS where ID_CLIENT = :ID"),
-                        {{QStringLiteral("ID"), e.customer}});
-    db::executeSql(
-        tr,
-        QStringLiteral(
-            "insert into REGL_TIERS (ID_REGL, ID_ENTET_PIECE, ID_TIER, TYPE_REGT, DATE_REGT, NUM_PIECE, "
-            "MONTANT, LIBELLE, ID_CPTE, ETAT, AVANCE, LOCKED, DATETIME_PIECE, UTILISATEUR, DENOMINATION) "
-            "values (:ID, :DOC, :TIER, 1, :D, :NUM, :M, :LIB, :CPTE, 'Ok', 0, 1, :DT, :USR, :NAME)"),
-        {{QStringLiteral("ID"), id},
-         {QStringLiteral("DOC"), sale.document},
-         {QStringLiteral("TIER"), e.customer},
-         {QStringLiteral("D"), e.date},
-         {QStringLiteral("NUM"), number},
-         {QStringLiteral("M"), QVariant::fromValue(e.collected)},
-         {QStringLiteral("LIB"), QString(QStringLiteral("BL N° : ") + sale.number).left(64)},
-         {QStringLiteral("CPTE"), account},
-         {QStringLiteral("DT"), moment},
-         {QStringLiteral("USR"), m_login.userName},
-         {QStringLiteral("NAME"), name}});
-    return id;
+    return writer.insert(row);
 }
 
 } // namespace vorta::weighbridge

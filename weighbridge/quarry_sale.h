@@ -92,7 +92,7 @@ public:
     QuarrySaveResult save(const QuarrySaleEntry& entry);
 
 private:
-    qint64 writeSettlement(const QuarrySaleEntry& entry, const WrittenSale& sale, const QDateTime& moment);
+    qint64 writeSettlement(const QuarrySaleEntry& entry, const WrittenSale& sale);
 
     TDM& m_dm;
     UserInteraction& m_ui;

@@ -283,8 +283,9 @@ TransferResult TicketTransfer::toPurchaseReceipt(const TicketRow& t, const QDate
     sums.open();
     sums.next();
     const Money ttc = moneyFromVariant(sums.value(3));
-    const bool bearsStamp = rules::paymentModeBearsStamp(tr, mode);
-    const Money stamp = rules::StampDuty(m_dm, &m_ui).ofPaymentMode(mode, ttc);
+    const rules::ModeStamp modeStamp = rules::StampDuty(m_dm, &m_ui).ofMode(mode, ttc);
+    const bool bearsStamp = modeStamp.bears;
+    const Money stamp = modeStamp.duty;
     const QDate monthOf = periodStart.isValid() ? periodStart : date;
     db::executeSql(
         tr,

@@ -155,8 +155,8 @@ WrittenSale writeWeighedSale(TDM& dm, UserInteraction* ui, const WeighedSale& s,
     w.vat = moneyFromVariant(sums.value(2));
     const Money costs = moneyFromVariant(sums.value(3));
     // The stamp duty of the amount the document stores, as the header's rule gives it.
-    const bool modeBearsStamp = rules::paymentModeBearsStamp(tr, s.paymentMode);
     const rules::StampDuty stampDuty(dm, ui);
+    const bool modeBearsStamp = stampDuty.ofMode(s.paymentMode, Money()).bears;
     const WeighedTotals totals = weighedTotals(
         w.ht, w.vat, s.discount, [&](Money ttc) { return stampDuty.ofPaymentMode(s.paymentMode, ttc); });
     w.ttc = totals.ttc;

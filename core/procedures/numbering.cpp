@@ -86,12 +86,6 @@ int nextImportFileNumber(Transaction& tr, int nature, const SeriesLockPolicy& po
                       {{QStringLiteral("N"), nature}}, policy);
 }
 
-int nextSettlementNumber(Transaction& tr, int kind, const SeriesLockPolicy& policy)
-{
-    return drawNumber(tr, QStringLiteral("REGL_TIERS.NUM_PIECE"), kind, 0,
-                      QStringLiteral("SELECT NUM FROM NUM_RGLT(:N)"), {{QStringLiteral("N"), kind}}, policy);
-}
-
 namespace {
 
 int single(Transaction& tr, const char* series, const char* procedure, const SeriesLockPolicy& policy)

@@ -32,8 +32,7 @@ int nextSalesNumberInDepot(db::Transaction& tr, int nature, int depot, const Ser
 // Entry documents: NUM_FACT per kind (NUM_ENTET_ENTREE) and NUM_DOS per kind (NUM_DOS_IMPORTATION).
 int nextEntryNumber(db::Transaction& tr, int nature, const SeriesLockPolicy& policy = {});
 int nextImportFileNumber(db::Transaction& tr, int nature, const SeriesLockPolicy& policy = {});
-// Settlements of one kind (REGL_TIERS.NUM_PIECE per TYPE_REGT, NUM_RGLT).
-int nextSettlementNumber(db::Transaction& tr, int kind, const SeriesLockPolicy& policy = {});
+// Settlements are numbered by their writer only (documents/settlement_writer.h).
 // Single series.
 int nextProformaNumber(db::Transaction& tr, const SeriesLockPolicy& policy = {});      // NUM_PROFORMA
 int nextSupplierOrderNumber(db::Transaction& tr, const SeriesLockPolicy& policy = {}); // NUM_BC_F

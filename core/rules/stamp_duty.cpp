@@ -51,11 +51,25 @@ Money toMoney(const QVariant& v)
 
 } // namespace
 
+Money modeStampDuty(bool modeBears, Money ttc, Money base, const std::function<Money(Money)>& scale)
+{
+    return modeBears && !ttc.isZero() && scale ? scale(base) : Money();
+}
+
+ModeStamp StampDuty::ofMode(const QVariant& mode, Money ttc, std::optional<Money> base) const
+{
+    ModeStamp s;
+    s.bears = paymentModeBearsStamp(m_dm.TR_VORTA, mode);
+    s.duty = modeStampDuty(s.bears, ttc, base.value_or(ttc),
+                           [this](Money amount) { return F_calcul_timbre(amount); });
+    return s;
+}
+
 Money StampDuty::ofPaymentMode(const QVariant& mode, Money ttc) const
 {
     if (ttc.isZero())
         return Money();
-    return paymentModeBearsStamp(m_dm.TR_VORTA, mode) ? F_calcul_timbre(ttc) : Money();
+    return ofMode(mode, ttc).duty;
 }
 
 Money StampDuty::F_calcul_timbre(Money amount) const

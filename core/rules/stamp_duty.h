@@ -5,6 +5,8 @@
 #include "core/money/money.h"
 
 #include <QVariant>
+#include <functional>
+#include <optional>
 
 namespace vorta {
 class TDM;
@@ -27,6 +29,19 @@ struct StampSettings
 // 0), then without its fraction when asked. A negative amount (credit note) gets the minimum.
 Money stampDutyFromSettings(Money amount, const StampSettings& settings);
 
+// The stamp-duty rule of a document paid by a payment mode: `scale(base)` when the mode bears the duty
+// and the document's total including tax `ttc` is not 0; 0 otherwise, and without a scale. Every road
+// that gives a document its duty comes here, through StampDuty::ofMode; the pure arithmetic of a
+// family (its header totals) takes it from here too.
+Money modeStampDuty(bool modeBears, Money ttc, Money base, const std::function<Money(Money)>& scale);
+
+// What a payment mode gives a document: whether it bears stamp duty and the duty itself.
+struct ModeStamp
+{
+    bool bears = false; // REGLEMENTS.TIMBRE = 1
+    Money duty;
+};
+
 // Said once per data module, the first time a document bears the duty while the settings row has no
 // rate (a new company's), rather than charging nothing without a word.
 inline constexpr auto kStampRateMissing =
@@ -48,9 +63,12 @@ public:
     // the caller.
     Money F_calcul_timbre(Money amount) const;
 
-    // The duty of a document of total `ttc` paid by `mode` (an ID_REGLEMENT): F_calcul_timbre(ttc) when
-    // that payment mode bears the duty (REGLEMENTS.TIMBRE = 1, read in TR_VORTA) and `ttc` is not zero;
-    // 0 otherwise, and for no mode or an unknown one.
+    // What `mode` (an ID_REGLEMENT) gives a document of total `ttc`: whether the mode bears the duty
+    // (REGLEMENTS.TIMBRE = 1, read in TR_VORTA; false for no mode or an unknown one) and the duty,
+    // modeStampDuty over F_calcul_timbre. `base`: the amount the duty is worked on when it is not `ttc`
+    // (a purchase's goods and VAT, TOTAL_HT + TOTAL_TVA).
+    ModeStamp ofMode(const QVariant& mode, Money ttc, std::optional<Money> base = std::nullopt) const;
+    // The duty alone: ofMode(mode, ttc).duty, the mode left unread when `ttc` is 0.
     Money ofPaymentMode(const QVariant& mode, Money ttc) const;
 
     // The stamp-duty columns of the current settings row.

@@ -28,9 +28,8 @@ void totalTtcChanged(HeaderTotals& h, Money linesOtherTaxes, bool keepOtherTaxes
 {
     if (!keepOtherTaxes)
         h.otherTaxes = linesOtherTaxes;
-    h.stampDuty = stamp.modeBearsStamp && !h.totalTtc.isZero() && stamp.duty
-                      ? stamp.duty(h.totalHt + h.totalVat)
-                      : Money();
+    h.stampDuty =
+        vorta::rules::modeStampDuty(stamp.modeBearsStamp, h.totalTtc, h.totalHt + h.totalVat, stamp.duty);
     netChanged(h);
     h.discountRate = headerDiscountRate(h.discount, h.totalTtc, h.stampDuty).value_or(Money());
 }
@@ -280,7 +279,7 @@ private:
     StampRule stampRule() const
     {
         StampRule s;
-        s.modeBearsStamp = vorta::rules::paymentModeBearsStamp(m_dm.TR_VORTA, field("ID_REGLEMENT").value());
+        s.modeBearsStamp = m_stamp.ofMode(field("ID_REGLEMENT").value(), Money()).bears;
         s.duty = [this](Money amount) { return m_stamp.F_calcul_timbre(amount); };
         return s;
     }

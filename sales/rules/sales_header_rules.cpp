@@ -150,10 +150,10 @@ void SalesHeaderRules::ENTET_SORTIESTOTAL_TTCChange()
     f("POIDS").set(sumOf(sums, "POIDS"));
 
     // Only a payment mode that carries stamp duty recomputes it; another leaves the duty as it is.
-    const QVariant mode = f("ID_REGLEMENT").value();
-    if (rules::paymentModeBearsStamp(m_dm.TR_VORTA, mode))
-        // The duty's base is the total including tax alone, other taxes left out.
-        f("TIMBRE").set(m_stamp.ofPaymentMode(mode, f("TOTAL_TTC").asMoney()));
+    // The duty's base is the total including tax alone, other taxes left out.
+    if (const rules::ModeStamp stamp = m_stamp.ofMode(f("ID_REGLEMENT").value(), f("TOTAL_TTC").asMoney());
+        stamp.bears)
+        f("TIMBRE").set(stamp.duty);
     netToPayStep();
     sums.close();
 }

@@ -3,6 +3,7 @@
 #include "core/procedures/numbering.h"
 #include "core/rules/amounts.h"
 #include "core/rules/stamp_duty.h"
+#include "documents/settlement_writer.h"
 #include "sales_fixture.h"
 
 using namespace vorta;
@@ -258,7 +259,7 @@ TEST_F(SavingASalesDocument, AFailureAfterNumberingLeavesNoDocumentAndConsumesNo
             other.connect();
             db::Transaction tr(other);
             EXPECT_EQ(procedures::nextSalesNumber(tr, 3, {1, std::chrono::milliseconds(0)}), 1);
-            EXPECT_EQ(procedures::nextSettlementNumber(tr, 1, {1, std::chrono::milliseconds(0)}), 1);
+            EXPECT_EQ(documents::settlementNumber(tr, 1, {1, std::chrono::milliseconds(0)}), 1);
         }
 
         value("SELECT RDB$SET_CONTEXT('USER_SESSION', 'REFUSE_NUMBERED', NULL) FROM RDB$DATABASE");

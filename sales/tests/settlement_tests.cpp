@@ -287,6 +287,81 @@ TEST_F(EntrySettlementTest, ReglementNeedsTheRightsToAddAndChangeCustomerSettlem
     EXPECT_EQ(show(committedValue("SELECT ENCAISSE FROM ENTETE_SORTIES")), "3605.70");
 }
 
+// A payment taken at the counter while a stored document is being changed is the counter's own work:
+// it is committed apart, and the document's "Annuler" still gives back the document as it was stored.
+// A payment row the collected amount wrote since the last save is the document's pending work and
+// stays with it, to be committed by its save.
+TEST_F(EntrySettlementTest, TheCounterSettlementCommitsItselfAndNotTheDocumentBeingChanged)
+{
+    struct Case
+    {
+        const char* name;
+        const char* collectedSaved; // the stored document's payment row, written and saved with it
+        const char* collectedFirst; // typed in "Encaissé" before "Règlement", or nullptr
+        int rowsAfterCancel;
+        const char* settled; // the amount of the committed payment row
+    };
+    const Case cases[] = {
+        // A new payment row: the document's net amount as it was being changed (5 tiles, the duty).
+        {"a payment received at the counter", nullptr, nullptr, 1, "6009.50"},
+        {"the stored payment row settled again", "300", nullptr, 1, "300.00"},
+        {"a collected amount typed since the last save", nullptr, "500", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM REGL_TIERS");
+        exec("DELETE FROM SORTIES");
+        exec("DELETE FROM ENTETE_SORTIES");
+        dm->TR_VORTA.commitRetaining();
+        auto list = openList(1);
+        QVariant id;
+        addDocument(*list, [&](SalesEntry& e) {
+            ASSERT_TRUE(fill(e, 1, QDate(2026, 4, 10), 2, {{1, 3, "1000", "19"}}));
+            if (c.collectedSaved) {
+                dm->ENTET_SORTIES().field("ENCAISSE").set(m(c.collectedSaved));
+                EntrySettlement(*dm, ui, clock).collectedAmountExit("SARL El Nour");
+            }
+            ASSERT_TRUE(e.save());
+            id = dm->ENTET_SORTIES().field("ID_ENT_SORT").value();
+        });
+        ASSERT_TRUE(id.isValid()) << ui.messages.join(" | ").toStdString();
+        ASSERT_TRUE(list->doubleClick(true));
+        list->modify([&](const EntryRequest& r) {
+            SalesEntry e(*dm, ui, clock, login, entryOptions(r));
+            ASSERT_TRUE(e.gridEnter().ok);
+            data::Dataset& s = dm->SORTIES();
+            s.first();
+            s.edit();
+            s.field("QUANTITE").setValue(5.0);
+            ASSERT_TRUE(e.gridExit());
+            data::Dataset& h = dm->ENTET_SORTIES();
+            h.field("OBS").setValue("changé");
+            EntrySettlement settlement(*dm, ui, clock, kAllRights);
+            if (c.collectedFirst) {
+                h.field("ENCAISSE").set(m(c.collectedFirst));
+                settlement.collectedAmountExit("SARL El Nour");
+            }
+            ASSERT_TRUE(settlement.prepareSettlement(1, "SARL El Nour", {}));
+            ASSERT_TRUE(settlement.acceptSettlement()) << ui.messages.join(" | ").toStdString();
+            EXPECT_EQ(
+                value("SELECT COUNT(*) FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID", {{"ID", id}}).toInt(), 1);
+            e.cancel();
+        });
+        // Nothing of the change was published, nor is left in the session.
+        EXPECT_EQ(committedValue("SELECT QUANTITE FROM SORTIES").toDouble(), 3.0);
+        EXPECT_EQ(committedValue("SELECT COALESCE(OBS, '') FROM ENTETE_SORTIES").toString(), "");
+        EXPECT_EQ(value("SELECT QUANTITE FROM SORTIES").toDouble(), 3.0);
+        EXPECT_EQ(committedValue("SELECT COUNT(*) FROM REGL_TIERS").toInt(), c.rowsAfterCancel);
+        if (c.rowsAfterCancel == 1) {
+            EXPECT_EQ(show(committedValue("SELECT MONTANT FROM REGL_TIERS")), c.settled);
+            EXPECT_EQ(committedValue("SELECT NUM_PIECE FROM REGL_TIERS").toInt(), 1);
+            EXPECT_EQ(committedValue("SELECT ID_CPTE FROM REGL_TIERS").toInt(), 1);
+            EXPECT_EQ(committedValue("SELECT DENOMINATION FROM REGL_TIERS").toString(), "SARL El Nour");
+            EXPECT_FALSE(committedValue("SELECT DATETIME_PIECE FROM REGL_TIERS").isNull());
+        }
+    }
+}
+
 TEST_F(EntrySettlementTest, StampDutyFollowsThePaymentModeLeft)
 {
     struct Case

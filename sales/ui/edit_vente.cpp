@@ -50,8 +50,9 @@ TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& 
     m_entry = std::make_unique<SalesEntry>(m_dm, m_ui, *context.clock, context.login, options);
     m_lines = std::make_unique<SaleLines>(m_dm, m_ui, request.kind, context.stockGuard, context.dmRef);
     m_lines->clearRefusedQuantity(request.lotList != nullptr);
-    m_settlement = std::make_unique<EntrySettlement>(m_dm, m_ui, *context.clock, context.rights,
-                                                     [this] { pick(MasterList::Accounts); });
+    m_settlement = std::make_unique<EntrySettlement>(
+        m_dm, m_ui, *context.clock, context.rights, [this] { pick(MasterList::Accounts); },
+        context.login.userName);
 
     buildWindow();
     prepareForKind();

@@ -72,7 +72,10 @@ void TEDIT_VENTE::cxButton6Click()
     });
     if (!stored)
         guarded([&] { m_dm.ds(QStringLiteral("REGLT_TIERS")).cancel(); });
-    annuler->setEnabled(false);
+    // The settlement form saves in the session, the document's pending edits with it: they can no
+    // longer be given up. A counter settlement without the form commits only itself.
+    if (m_ctx.settlementForm)
+        annuler->setEnabled(false);
 }
 
 void TEDIT_VENTE::REGLEMENTEnter()

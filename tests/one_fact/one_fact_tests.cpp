@@ -1,11 +1,15 @@
 // A customer's catalogue price and a document's stamp duty are each worked out by one rule
-// (masterdata::cataloguePrice, rules::StampDuty::ofPaymentMode over rules::paymentModeBearsStamp).
+// (masterdata::cataloguePrice, rules::StampDuty::ofMode over rules::paymentModeBearsStamp).
 // Each table below holds every road of the program that computes the fact, by its public function:
 // a road that grows its own copy of the rule gives another figure on these cases. A new road joins
 // its table.
+#include "core/common/clock.h"
 #include "core/rules/payment_mode.h"
 #include "core/rules/stamp_duty.h"
 #include "masterdata/catalogue.h"
+#include "purchases/purchase_entry.h"
+#include "purchases/rules/purchase_rules.h"
+#include "purchases/supplier_orders.h"
 #include "sales/conversions.h"
 #include "sales/entry_settlement.h"
 #include "sales/lots/lot_sales.h"
@@ -13,12 +17,15 @@
 #include "sales/proformas/proforma_entry.h"
 #include "sales/proformas/proforma_list.h"
 #include "sales/proformas/rules/proforma_rules.h"
+#include "sales/save_sales_document.h"
+#include "sales/status_commands.h"
 #include "sales/tests/sales_fixture.h"
 #include "sales/ui/product_multi_pick.h"
 #include "sales/ui/sale_lines.h"
 #include "stock/entry_document_rules.h"
 #include "stock/other_exits.h"
 #include "stock/other_movement_prints.h"
+#include "treasury/service_purchases.h"
 #include "weighbridge/direct_purchase_sale.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/ticket_transfer.h"
@@ -338,6 +345,200 @@ TEST_F(OneFactTest, EveryRoadGivesADocumentTheStampDutyOfItsPaymentMode)
             EXPECT_EQ(show(stamp), show(rules::StampDuty(*dm).ofPaymentMode(mode, ttc)));
             EXPECT_EQ(stamp.isZero(), !rules::paymentModeBearsStamp(dm->TR_VORTA, mode));
         }
+    }
+}
+
+// A purchase bears the duty of its goods and their VAT: 2 000.00 and 19 % of VAT, paid by the mode.
+struct PurchaseStampRoad
+{
+    const char* name;
+    const char* header; // the dataset of the header the road works on, appended for it
+    // Gives the header its total and its stamp duty.
+    std::function<void(OneFactTest&)> road;
+};
+
+TEST_F(OneFactTest, EveryPurchaseRoadGivesTheStampDutyOfItsPaymentMode)
+{
+    purchases::rules::installPurchaseRules(*dm);
+    purchases::installSupplierOrderRules(*dm);
+    // The boxes' checks read the header's total as it stands; the header rules follow it as it changes.
+    const auto totalTyped = [](data::Dataset& h) {
+        data::QuietScope quiet(h);
+        h.field("TOTAL_TTC").set(m("2380"));
+    };
+    const auto totalChanged = [](data::Dataset& h) { h.field("TOTAL_TTC").set(m("2380")); };
+    const std::vector<PurchaseStampRoad> roads{
+        {"saisie des achats", "ENTET_ENTREES",
+         [&](OneFactTest& t) {
+             totalTyped(t.dm->ENTET_ENTREES());
+             purchases::PurchaseEntry e(*t.dm, t.ui, t.clock, nullptr, true);
+             EXPECT_TRUE(e.paymentModeExit().ok);
+         }},
+        {"règles de l'en-tête d'achat", "ENTET_ENTREES",
+         [&](OneFactTest& t) { totalChanged(t.dm->ENTET_ENTREES()); }},
+        {"achat de services", "ENTET_ENTREES",
+         [&](OneFactTest& t) {
+             totalTyped(t.dm->ENTET_ENTREES());
+             EXPECT_TRUE(treasury::ServicePurchaseEntry(*t.dm, t.ui).paymentModeLeft().ok);
+         }},
+        {"bon de commande fournisseur", "ENTET_BC_F",
+         [&](OneFactTest& t) {
+             totalTyped(t.dm->ds("ENTET_BC_F"));
+             EXPECT_TRUE(purchases::SupplierOrderEntry(*t.dm, t.ui).paymentModeCheck().ok);
+         }},
+        {"règles du bon de commande", "ENTET_BC_F",
+         [&](OneFactTest& t) { totalChanged(t.dm->ds("ENTET_BC_F")); }},
+    };
+    data::Dataset& entries = dm->ENTET_ENTREES();
+    entries.close();
+    entries.setParam("NATURE_ENTREE", 2);
+    entries.setParam("D1", QDate(2026, 1, 1));
+    entries.setParam("D2", QDate(2026, 12, 31));
+    for (const int mode : {kOnCredit, kCash, kAddedElsewhere}) {
+        for (const PurchaseStampRoad& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + ", mode " + std::to_string(mode));
+            data::Dataset& h = dm->ds(QLatin1String(road.header));
+            if (!h.isActive())
+                h.open();
+            h.append();
+            {
+                data::QuietScope quiet(h);
+                h.field("ID_REGLEMENT").setValue(mode);
+                h.field("TOTAL_HT").set(m("2000"));
+                h.field("TOTAL_TVA").set(m("380"));
+                h.field("TIMBRE").set(m("999"));
+            }
+            road.road(*this);
+            const Money stamp = h.field("TIMBRE").asMoney();
+            h.cancel();
+            EXPECT_EQ(show(stamp), show(rules::StampDuty(*dm).ofPaymentMode(mode, m("2380"))));
+            EXPECT_EQ(stamp.isZero(), !rules::paymentModeBearsStamp(dm->TR_VORTA, mode));
+        }
+    }
+}
+
+// ------------------------------------------------------------------ settlements
+
+// A road that settles a document of the customer paid in cash: the document it settled.
+struct SettlementRoad
+{
+    const char* name;
+    std::function<QVariant(OneFactTest&)> settle;
+    const char* partyName; // nullptr: the customer's own
+    int account;           // 0: the payment mode's
+};
+
+TEST_F(OneFactTest, EveryRoadWritesADocumentsSettlementByTheOneSettlementWriter)
+{
+    // The cash mode pays into the bank; the counter's own account is the cash box.
+    exec("INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) VALUES (2, '512', 'Banque', 0)");
+    exec("UPDATE REGLEMENTS SET ID_COMPTE = 2 WHERE ID_REGLEMENT = :M", {{"M", kCash}});
+    dm->TR_VORTA.commitRetaining();
+    dm->ds("COMPTES").reopen();
+    const auto typed = [](OneFactTest& t, const std::function<void(SalesEntry&)>& pay) {
+        QVariant id;
+        auto list = t.openList(1);
+        t.addDocument(*list, [&](SalesEntry& e) {
+            EXPECT_TRUE(t.fill(e, kListedCustomer, QDate(2026, 4, 15), kCash, {{kCement, 2, "1000", "9"}}));
+            pay(e);
+            EXPECT_TRUE(e.save()) << t.ui.messages.join("\n").toStdString();
+            id = t.dm->ENTET_SORTIES().field("ID_ENT_SORT").value();
+        });
+        return id;
+    };
+    const std::vector<SettlementRoad> roads{
+        {"encaissé de la saisie des ventes",
+         [&](OneFactTest& t) {
+             return typed(t, [&](SalesEntry&) {
+                 t.dm->ENTET_SORTIES().field("ENCAISSE").set(m("500"));
+                 EntrySettlement(*t.dm, t.ui, t.clock).collectedAmountExit(QStringLiteral("SARL El Nour"));
+             });
+         },
+         nullptr, 0},
+        {"« Réglée » de la saisie des ventes",
+         [&](OneFactTest& t) {
+             return typed(t, [&](SalesEntry&) {
+                 t.ui.confirmAnswers = {true};
+                 EntrySettlement(*t.dm, t.ui, t.clock).settledClicked(true, QStringLiteral("SARL El Nour"));
+             });
+         },
+         nullptr, 0},
+        {"règlement de la vente au comptoir",
+         [&](OneFactTest& t) {
+             return typed(t, [&](SalesEntry& e) {
+                 EntrySettlement s(*t.dm, t.ui, t.clock, [](int) { return Rights::all(); });
+                 EXPECT_TRUE(s.prepareSettlement(1, QStringLiteral("SARL El Nour"),
+                                                 [&] { e.saver().numberDocument(1); }));
+                 EXPECT_TRUE(s.acceptSettlement());
+             });
+         },
+         nullptr, 0},
+        {"règlement en espèces de la liste",
+         [](OneFactTest& t) {
+             auto list = t.openList(1);
+             const QVariant id =
+                 t.addAndSave(*list, kListedCustomer, QDate(2026, 4, 15), kCash, {{kCement, 2, "1000", "9"}});
+             EXPECT_TRUE(SalesStatusCommands(*t.dm, t.ui, t.clock, t.login).settleInCash().has_value());
+             return id;
+         },
+         nullptr, 0},
+        {"vente au comptoir",
+         [](OneFactTest& t) {
+             auto list = t.openList(3);
+             return t.addAndSave(*list, kListedCustomer, QDate(2026, 4, 15), kCash,
+                                 {{kCement, 2, "1000", "9"}});
+         },
+         kCounterSaleParty, 1},
+        {"vente carrière",
+         [](OneFactTest& t) {
+             weighbridge::QuarrySaleEntry e;
+             e.date = QDate(2026, 4, 15);
+             e.truck = 1;
+             e.customer = kListedCustomer;
+             e.article = kCement;
+             e.paymentMode = kCash;
+             e.tare = m("1000");
+             e.gross = m("3000");
+             e.tareDate = e.date;
+             e.unitPrice = m("1000");
+             e.collected = m("500");
+             const weighbridge::QuarrySaveResult r =
+                 weighbridge::QuarrySale(*t.dm, t.ui, t.clock, t.login).save(e);
+             EXPECT_TRUE(r.saved) << t.ui.messages.join("\n").toStdString();
+             return QVariant(r.sale.document);
+         },
+         nullptr, 0},
+    };
+    for (const SettlementRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        const int next =
+            value("SELECT COALESCE(MAX(NUM_PIECE), 0) + 1 FROM REGL_TIERS WHERE TYPE_REGT = 1").toInt();
+        const QVariant document = road.settle(*this);
+        ASSERT_FALSE(document.isNull());
+        // What another workstation reads of it.
+        db::Database other;
+        other.setParams(vorta::test::embeddedParams(companyPath));
+        other.connect();
+        db::Transaction tr(other);
+        db::Query q(tr,
+                    "SELECT R.NUM_PIECE, R.ID_TIER, R.DENOMINATION, R.ID_CPTE, R.DATETIME_PIECE, R.LOCKED, "
+                    "R.DATE_REGT, H.ID_CLIENT, H.DATE_PIECE, C.DENOMINATION FROM REGL_TIERS R JOIN "
+                    "ENTETE_SORTIES H ON H.ID_ENT_SORT = R.ID_ENTET_PIECE JOIN CLIENTS C ON C.ID_CLIENT = "
+                    "H.ID_CLIENT WHERE R.ID_ENTET_PIECE = :ID AND R.TYPE_REGT = 1");
+        q.bind("ID", document);
+        q.open();
+        ASSERT_TRUE(q.next()) << "no settlement committed";
+        EXPECT_EQ(q.value(0).toInt(), next);
+        EXPECT_EQ(q.value(1), q.value(7));
+        EXPECT_EQ(q.value(2).toString(),
+                  road.partyName ? QString::fromLatin1(road.partyName) : q.value(9).toString());
+        const int account =
+            road.account ? road.account : rules::paymentModeAccount(dm->TR_VORTA, kCash).value().toInt();
+        EXPECT_EQ(q.value(3).toInt(), account);
+        EXPECT_EQ(q.value(4).toDateTime(), documentMoment(q.value(8).toDate(), clock));
+        EXPECT_EQ(q.value(5).toInt(), 1);
+        EXPECT_EQ(q.value(6).toDate(), q.value(8).toDate());
+        EXPECT_FALSE(q.next()) << "one settlement per document";
     }
 }
 

@@ -519,13 +519,13 @@ void TVENTE_CARRIERE::RecalcSaleAmounts()
     load.transportUnitPrice = boxMoney(pu_tr);
     load.unite = scaleSettings().unite;
     const QVariant mode = chosenKey(reglement);
-    load.stampDuty = rules::paymentModeBearsStamp(m_dm.TR_VORTA, mode);
+    rules::StampDuty stamp(m_dm, &m_ui);
+    load.stampDuty = stamp.ofMode(mode, Money()).bears;
     const QVariant article = chosenKey(produit);
     if (!article.isNull())
         load.vatRatePercent = moneyFromVariant(
             db::selectValue(m_dm.TR_VORTA, QStringLiteral("select TAUX_TVA from ARTICLES where ID_ART = :ID"),
                             {{QStringLiteral("ID"), article}}));
-    rules::StampDuty stamp(m_dm, &m_ui);
     m_amounts = quarryAmounts(load, [&](Money ttc) { return stamp.ofPaymentMode(mode, ttc); });
     const QString q = formatNumber(m_amounts.quantity, QStringLiteral("0.####"));
     Qte->setText(q);

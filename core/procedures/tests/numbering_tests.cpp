@@ -167,9 +167,6 @@ TEST_F(DocumentNumbering, OtherSeries)
          "'12')");
     exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_FACT, NUM_DOS) VALUES (3, 1, NULL, "
          "'00030')");
-    exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE) VALUES (1, 1, 41)");
-    exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE) VALUES (2, 0, 7)");
-    exec("INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, NUM_PIECE) VALUES (3, 1, NULL)");
     exec("INSERT INTO PROFORMA (ID_PROF, NUM_FACT) VALUES (1, 19)");
     exec("INSERT INTO ENTET_BC_F (ID_ENT_BD_F, NUM_BC) VALUES (1, 3)");
     exec("INSERT INTO ENTETE_TRANSFERT (ID_ENTETE, NUM_PIECE) VALUES (1, 8)");
@@ -188,9 +185,6 @@ TEST_F(DocumentNumbering, OtherSeries)
         {"other entries: empty kind", nextEntryNumber(*tr, 10), 1},
         {"import files", nextImportFileNumber(*tr, 1), 31},
         {"file numbers of kind 3", nextImportFileNumber(*tr, 3), 13},
-        {"customer payments", nextSettlementNumber(*tr, 1), 42},
-        {"supplier payments", nextSettlementNumber(*tr, 0), 8},
-        {"commercial credit notes", nextSettlementNumber(*tr, 2), 1},
         {"proformas", nextProformaNumber(*tr), 20},
         {"supplier orders", nextSupplierOrderNumber(*tr), 4},
         {"transfers", nextTransferNumber(*tr), 9},
