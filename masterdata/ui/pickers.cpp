@@ -183,20 +183,19 @@ bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& 
     case ReferenceList::Marques:
         screen = std::make_unique<TMARQUES>(*c.dm, *c.ui, r, c.parent);
         break;
-    case ReferenceList::Comptes: {
-        auto accounts = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
-        accounts->keepApartFromDocument();
-        screen = std::move(accounts);
+    case ReferenceList::Comptes:
+        screen = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
         break;
-    }
     case ReferenceList::ModesReglement:
         if (!c.dm->ds("COMPTES").isActive())
             c.dm->ds("COMPTES").open();
         screen = std::make_unique<TMDE_RGT>(*c.dm, *c.ui, r, c.parent);
         break;
     }
-    // "+" asks for a new row: the list starts on one, ready to type.
+    // "+" asks for a new row: the list starts on one, ready to type. It saves apart from the document
+    // beneath, whose pending lines are not the list's to publish or give up.
     if (auto* list = dynamic_cast<ReferenceListScreen*>(screen.get())) {
+        list->keepApartFromDocument();
         if (column.isEmpty())
             list->openForAdding();
         else

@@ -46,7 +46,8 @@ enum class ReferenceList {
     ModesReglement // behind its OUVRIR right (screen 2)
 };
 // A reference list on its dataset (opened when closed); the depots behind their OUVRIR right
-// (screen 34), the lists with rights of their own given them.
+// (screen 34), the lists with rights of their own given them. The list saves on a transaction of its
+// own (`ReferenceListScreen::keepApartFromDocument`): the screen beneath keeps its pending edits.
 bool pickReference(const PickerContext& context, ReferenceList list);
 
 // The picker context of a document screen's context, over `parent`.
