@@ -137,25 +137,24 @@ TEST_F(OwnSaves, AScreenTakenFromADocumentSavesOnlyItsOwnRows)
          "SELECT COUNT(*) FROM COMPTES_TRESORIE WHERE NOM_CPTE = 'Banque du +'"},
         {"a commune typed in a depot",
          [&] {
-             EXPECT_TRUE(pickReference(context([&](QDialog& d) {
-                                           auto& list = dynamic_cast<ReferenceListScreen&>(d);
-                                           typeInRow(list, "MAGAZIN", "DEPOT DE BLIDA");
-                                           ColumnsModel* m = list.cxGrid1->columnsModel();
-                                           const QModelIndex cell =
-                                               m->index(list.dataset().recNo(), m->columnOf("ID_COMMUNE"));
-                                           list.cxGrid1->setCurrentIndex(cell);
-                                           list.cxGrid1->edit(cell);
-                                           auto* box = list.cxGrid1->findChild<QComboBox*>();
-                                           ASSERT_NE(box, nullptr);
-                                           QTest::keyClicks(box, "0901");
-                                           ui.confirmAnswers = {true};
-                                           list.cxGrid1->itemDelegateForColumn(cell.column())
-                                               ->setModelData(box, m, cell);
-                                           list.cxGrid1->closePersistentEditor(cell);
-                                           delete box;
-                                           list.cxLabel1Click();
-                                       }),
-                                       ReferenceList::Magazins));
+             EXPECT_TRUE(pickReference(
+                 context([&](QDialog& d) {
+                     auto& list = dynamic_cast<ReferenceListScreen&>(d);
+                     typeInRow(list, "MAGAZIN", "DEPOT DE BLIDA");
+                     ColumnsModel* m = list.cxGrid1->columnsModel();
+                     const QModelIndex cell = m->index(list.dataset().recNo(), m->columnOf("ID_COMMUNE"));
+                     list.cxGrid1->setCurrentIndex(cell);
+                     list.cxGrid1->edit(cell);
+                     auto* box = list.cxGrid1->findChild<QComboBox*>();
+                     ASSERT_NE(box, nullptr);
+                     QTest::keyClicks(box, "0901");
+                     ui.confirmAnswers = {true};
+                     list.cxGrid1->itemDelegateForColumn(cell.column())->setModelData(box, m, cell);
+                     list.cxGrid1->closePersistentEditor(cell);
+                     delete box;
+                     list.cxLabel1Click();
+                 }),
+                 ReferenceList::Magazins));
          },
          "SELECT COUNT(*) FROM MAGAZINS M JOIN COMMUNES C ON C.ID_COM = M.ID_COMMUNE "
          "WHERE M.MAGAZIN = 'DEPOT DE BLIDA' AND C.CODE_COM = '0901'"},
@@ -276,13 +275,15 @@ TEST_F(OwnSaves, AScreenTakenFromADocumentSavesOnlyItsOwnRows)
         const QString header =
             QStringLiteral("SELECT COUNT(*) FROM ENTETE_SORTIES WHERE ID_ENT_SORT = %1").arg(document);
         // The document being typed: its header and a line of article 2, pending.
-        exec(QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE) VALUES (%1, 2)").arg(document));
-        exec(QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, ID_ARTICLE, QUANTITE) VALUES (%1, %1, 2, 5)")
+        exec(QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE) VALUES (%1, 2)")
+                 .arg(document));
+        exec(QStringLiteral(
+                 "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, ID_ARTICLE, QUANTITE) VALUES (%1, %1, 2, 5)")
                  .arg(document));
         ui.messages.clear();
         road.take();
-        EXPECT_EQ(committed(road.saved), 1) << "the screen's save is stored; said: "
-                                            << ui.messages.join(" | ").toStdString();
+        EXPECT_EQ(committed(road.saved), 1)
+            << "the screen's save is stored; said: " << ui.messages.join(" | ").toStdString();
         EXPECT_EQ(committed(header), 0) << "the document is not published by the screen's save";
         dm->TR_VORTA.rollbackRetaining(); // the document's "Annuler"
         EXPECT_EQ(count(header), 0) << "the document is given up";
