@@ -5,7 +5,9 @@
 #include "masterdata/tests/md_fixture.h"
 
 #include "core/excel/workbook_writer.h"
+#include "masterdata/article_service.h"
 #include "masterdata/third_parties.h"
+#include "masterdata/ui/ajout_article.h"
 #include "masterdata/ui/articles.h"
 #include "masterdata/ui/camions.h"
 #include "masterdata/ui/catalogue.h"
@@ -258,6 +260,25 @@ TEST_F(OwnSaves, AScreenTakenFromADocumentSavesOnlyItsOwnRows)
              })));
          },
          "SELECT COUNT(*) FROM FAMILLES WHERE FAMILLE = 'FAMILLE DU +'"},
+        {"a unit added from the quick article form",
+         [&] {
+             for (const char* name : {"UNITES", "FAMILLES_ARTICLES", "ARTICLES"})
+                 dm->ds(name).open();
+             appendArticle(*dm, settingsDir.path());
+             TAJOUT_ARTICLE form(*dm, ui, Rights::all());
+             form.setTag(2);
+             form.setRightsLookup([](int) { return Rights::all(); });
+             form.setModalRunner(context([&](QDialog& d) {
+                                     auto& units = dynamic_cast<ReferenceListScreen&>(d);
+                                     typeInRow(units, "UNITE", "UNITE DU +");
+                                     units.cxLabel1Click();
+                                 }).run);
+             QTest::keyClick(form.UNITE, '+');
+             form.cxButton1Click();
+             if (dm->ARTICLES().isEditing())
+                 dm->ARTICLES().cancel();
+         },
+         "SELECT COUNT(*) FROM UNITES WHERE UNITE = 'UNITE DU +'"},
         {"the margins of every article",
          [&] {
              TMARGES margins(*dm, ui, Rights::all());
