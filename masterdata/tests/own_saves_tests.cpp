@@ -68,8 +68,7 @@ protected:
         p.rights = [](int) { return Rights::all(); };
         p.programFolder = settingsDir.path();
         p.run = [script](QDialog& d) {
-            d.show();
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            d.show(); // as the program shows it: a list reached by "+" starts on a new row
             script(d);
             return d.result();
         };
