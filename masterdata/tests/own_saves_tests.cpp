@@ -278,6 +278,20 @@ TEST_F(OwnSaves, AScreenTakenFromADocumentSavesOnlyItsOwnRows)
                  dm->ARTICLES().cancel();
          },
          "SELECT COUNT(*) FROM UNITES WHERE UNITE = 'UNITE DU +'"},
+        {"a kind added from an other exit's \"+\"",
+         [&] {
+             ScreenContext screens;
+             screens.dm = dm.get();
+             screens.ui = &ui;
+             dm->ds("TYPE_AUTRES_SORTIES").open();
+             const std::unique_ptr<Screen> kinds = otherMovementKinds(screens, false, Rights::all(), nullptr);
+             auto& list = dynamic_cast<ReferenceListScreen&>(*kinds);
+             list.show();
+             ASSERT_TRUE(list.startNewRow());
+             typeInRow(list, "LIBELLE", "DON");
+             list.cxLabel1Click();
+         },
+         "SELECT COUNT(*) FROM TYPE_AUTRES_SORTIES WHERE LIBELLE = 'DON'"},
         {"the margins of every article",
          [&] {
              TMARGES margins(*dm, ui, Rights::all());

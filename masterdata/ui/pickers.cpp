@@ -16,6 +16,7 @@
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/mde_rgt.h"
 #include "masterdata/ui/num_series.h"
+#include "masterdata/ui/type_autres_mouvements.h"
 #include "masterdata/ui/unites_m.h"
 
 #include <QLabel>
@@ -205,6 +206,18 @@ bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& 
     return true;
 }
 } // namespace
+
+std::unique_ptr<widgets::Screen> otherMovementKinds(const widgets::ScreenContext& s, bool entries,
+                                                    Rights rights, QWidget* parent)
+{
+    std::unique_ptr<ReferenceListScreen> list;
+    if (entries)
+        list = std::make_unique<TTYPE_AUTRES_ENTREES>(*s.dm, *s.ui, rights, parent);
+    else
+        list = std::make_unique<TTYPE_AUTRES_SORTIES>(*s.dm, *s.ui, rights, parent);
+    list->keepApartFromDocument();
+    return list;
+}
 
 PickerContext pickerContext(const widgets::ScreenContext& s, QWidget* parent)
 {
