@@ -1,6 +1,5 @@
 #include "masterdata/reference_lists.h"
 
-#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "masterdata/article_service.h"
 
