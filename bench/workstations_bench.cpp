@@ -1,10 +1,10 @@
 // Documents saved per second by 1, 2, 4 and 8 workstations on one company of the private Firebird
 // server (scripts/fbserver.sh; the file VORTA_FBSERVER_ENV names), each a soak_workstation process
-// saving invoices, delivery notes and counter sales through the sales entry logic, some lines over the
-// stock. Each width gets a fresh company; prints per width the documents saved and refused, the
-// documents per second, the saves tried again after a series lock held too long, and the longest save
-// a user waited. --tiny: 3 documents per workstation. Times each width once itself, so the benchmark
-// library's flags do not apply.
+// saving the soak's families at random (sales documents through the sales entry logic, some lines over
+// the stock; settlements, expenses, weighbridge tickets, production sheets and sales of one lot). Each width
+// gets a fresh company; prints per width the documents saved and refused, the documents per second, the saves
+// tried again after a series lock held too long, and the longest save a user waited. --tiny: 3 documents per
+// workstation. Times each width once itself, so the benchmark library's flags do not apply.
 #include "bench/tiny.h"
 #include "sales/tests/soak/soak_rig.h"
 

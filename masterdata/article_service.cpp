@@ -85,7 +85,7 @@ void moveDataset(data::Dataset& ds, db::Transaction& tr)
 
 } // namespace
 
-OwnTransaction::OwnTransaction(TDM& dm, std::initializer_list<data::Dataset*> datasets)
+OwnTransaction::OwnTransaction(TDM& dm, const std::vector<data::Dataset*>& datasets)
     : m_dm(dm), m_own(dm.VORTA)
 {
     for (data::Dataset* ds : datasets) {

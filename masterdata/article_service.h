@@ -6,7 +6,6 @@
 #include "masterdata/pricing.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace vorta {
@@ -56,7 +55,7 @@ void putArticleIntoLine(TDM& dm, int mode, const QVariant& articleKey);
 class OwnTransaction
 {
 public:
-    OwnTransaction(TDM& dm, std::initializer_list<data::Dataset*> datasets);
+    OwnTransaction(TDM& dm, const std::vector<data::Dataset*>& datasets);
     ~OwnTransaction();
     OwnTransaction(const OwnTransaction&) = delete;
     OwnTransaction& operator=(const OwnTransaction&) = delete;

@@ -1,5 +1,6 @@
 #include "masterdata/catalogue.h"
 
+#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 
 #include <vector>
@@ -14,7 +15,10 @@ void importCatalogue(TDM& dm, UserInteraction& ui, const std::function<void()>& 
         return;
     catalogue.checkBrowseMode();
     const QVariant target = clients.field("ID_CLIENT").value();
-    db::Transaction& tr = dm.TR_VORTA;
+    // The catalogue screen's transaction: its own when the screen was taken from a document.
+    db::Transaction& tr = catalogue.transaction();
+    tr.ensureStarted();
+    db::Savepoint copy(tr, QStringLiteral("COPIE_CATALOGUE"));
     db::executeSql(tr, "DELETE FROM CATALOGUE WHERE ID_TIER = :ID", {{"ID", target}});
     if (pickSource)
         pickSource();
@@ -37,10 +41,13 @@ void importCatalogue(TDM& dm, UserInteraction& ui, const std::function<void()>& 
                        "INSERT INTO CATALOGUE (ID_CAT, ID_TIER, ID_ART, PRIX) "
                        "VALUES (NEXT VALUE FOR CATALOGUE_ID_CAT_GEN, :T, :A, :P)",
                        {{"T", target}, {"A", p.article}, {"P", p.price}});
-    if (ui.confirm(QString::fromUtf8(kConfirmCatalogueImport)))
+    if (ui.confirm(QString::fromUtf8(kConfirmCatalogueImport))) {
+        copy.release();
         tr.commitRetaining();
-    else
-        tr.rollbackRetaining();
+    } else {
+        copy.rollback();
+        copy.release();
+    }
     clients.locate(QStringLiteral("ID_CLIENT"), target);
     catalogue.close();
     catalogue.setParam("ID_TIER", target);

@@ -19,9 +19,10 @@ namespace vorta::masterdata {
 // Remembers the current customer of `CLIENTS`, deletes its catalogue rows, lets the user move
 // `CLIENTS` to the customer to copy from (`pickSource`, the pick list shown modally), inserts for
 // the remembered customer one row per source row with the same article and price, then asks
-// "Confirmer l'imporation du catalogue...?": Yes commits keeping the context, No rolls back
-// keeping the context (the deletion is undone too). Ends on the remembered customer with
-// `CATALOGUE` reopened for it. Does nothing without a current customer.
+// "Confirmer l'imporation du catalogue...?": Yes commits the transaction `CATALOGUE` runs on, keeping
+// the context; No undoes the copy alone (the deletion too), back to a savepoint taken before it.
+// Ends on the remembered customer with `CATALOGUE` reopened for it. Does nothing without a current
+// customer.
 void importCatalogue(TDM& dm, UserInteraction& ui, const std::function<void()>& pickSource);
 
 // The price of `article` in the catalogue of `customer` (its first row), when the catalogue holds it;

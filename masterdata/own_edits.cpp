@@ -46,7 +46,7 @@ void OwnEdits::giveUp()
         m_point->rollback();
 }
 
-ListSaves::ListSaves(TDM& dm, data::Dataset& list) : m_dm(dm), m_list(list)
+ListSaves::ListSaves(TDM& dm, data::Dataset& list) : m_dm(dm), m_datasets{&list}
 {
     try {
         m_edits = std::make_unique<OwnEdits>(dm.TR_VORTA);
@@ -57,11 +57,16 @@ ListSaves::ListSaves(TDM& dm, data::Dataset& list) : m_dm(dm), m_list(list)
 
 ListSaves::~ListSaves() = default;
 
+void ListSaves::alsoSaves(data::Dataset& ds)
+{
+    m_datasets.push_back(&ds);
+}
+
 void ListSaves::keepApartFromDocument()
 {
     if (m_own)
         return;
-    m_own = std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_list});
+    m_own = std::make_unique<OwnTransaction>(m_dm, m_datasets);
     // The session's rollback point has nothing of the list's to undo any more.
     m_edits.reset();
 }

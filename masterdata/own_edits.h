@@ -4,6 +4,7 @@
 // "Annuler" gives up its own edits only (back to a savepoint), never the document's.
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace vorta {
 class TDM;
@@ -45,10 +46,11 @@ private:
 
 class OwnTransaction;
 
-// Where a master-data list's saves go: the session's transaction, with a rollback point of the list's
-// own so that its "Annuler" undoes its edits only; or, once the list is opened through "+" from a
-// document, a transaction of its own for its dataset, so that its saves publish nothing of the
-// document's pending lines.
+// Where a master-data screen's saves go: the session's transaction, with a rollback point of the
+// screen's own so that its "Annuler" undoes its edits only; or, once the screen is taken from a
+// document being typed (a list opened through "+", or a screen such a list opens), a transaction of
+// its own for its datasets, so that its saves publish nothing of the document's pending lines and the
+// document's "Annuler" takes nothing of them back.
 class ListSaves
 {
 public:
@@ -57,17 +59,23 @@ public:
     ListSaves(const ListSaves&) = delete;
     ListSaves& operator=(const ListSaves&) = delete;
 
+    // A dataset the screen writes besides its list (a depot's new commune), kept apart with it.
+    // Named before keepApartFromDocument.
+    void alsoSaves(data::Dataset& ds);
     void keepApartFromDocument();
-    // The transaction the list saves in.
+    // Whether the screen was taken from a document: the screens it opens keep apart as well.
+    bool keptApart() const { return m_own != nullptr; }
+    // The transaction the screen saves in.
     db::Transaction& transaction();
     void commit();
     void giveUp();
-    // Back on the session's transaction (while the boxes bound to the dataset still stand).
+    // Back on the session's transaction (while the boxes bound to the datasets still stand); what the
+    // screen's own transaction still holds uncommitted is given up.
     void release();
 
 private:
     TDM& m_dm;
-    data::Dataset& m_list;
+    std::vector<data::Dataset*> m_datasets; // the list first
     std::unique_ptr<OwnEdits> m_edits;
     std::unique_ptr<OwnTransaction> m_own;
 };

@@ -1,7 +1,7 @@
 #include "masterdata/reference_lists.h"
 
-#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
+#include "masterdata/article_service.h"
 
 namespace vorta::masterdata {
 
@@ -34,13 +34,14 @@ void applyVatCodeToAllArticles(db::Transaction& tr, const QVariant& vatCodeKey, 
 
 namespace {
 
-// Edits every article that `match` accepts with `change`, through the dataset so that its rules run.
-// All or nothing: an article the database refuses takes back the ones changed before it.
+// Edits every article that `match` accepts with `change`, through the dataset so that its rules run,
+// and commits. All or nothing: an article the database refuses takes back the ones changed before it.
 template <typename Match, typename Change> int forEachArticle(TDM& dm, Match match, Change change)
 {
-    dm.TR_VORTA.ensureStarted();
     data::Dataset& a = dm.ARTICLES();
-    db::Savepoint savepoint(dm.TR_VORTA, QStringLiteral("ARTICLES_EN_MASSE"));
+    OwnTransaction own(dm, {&a});
+    if (&a.transaction() != &own.transaction())
+        throw data::ValidationError(QString::fromUtf8(kArticlesBeingEdited));
     int changed = 0;
     try {
         a.open();
@@ -61,10 +62,10 @@ template <typename Match, typename Change> int forEachArticle(TDM& dm, Match mat
         if (a.isActive() && a.isEditing())
             a.cancel();
         a.close();
-        throw; // the savepoint undoes the articles already changed
+        throw; // the guard's transaction, never committed, undoes the articles already changed
     }
-    savepoint.release();
     a.close();
+    own.transaction().commit();
     return changed;
 }
 

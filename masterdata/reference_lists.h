@@ -28,8 +28,9 @@ void applyVatCodeToAllArticles(db::Transaction& tr, const QVariant& vatCodeKey, 
 
 // "Marges pour tous les produits": every article in turn gets TAUX_M1 := retail and TAUX_M2 :=
 // wholesale through `ARTICLES`, so that the price-level rules clear the margins and prices those
-// rates replace; `ARTICLES` is closed afterwards. Starts the transaction when none is active; does
-// not commit. Returns the number of articles changed.
+// rates replace; `ARTICLES` is closed afterwards. All or nothing, on a transaction of its own that
+// is committed at the end: whatever other screens left pending in the session's transaction is
+// neither published nor taken back with it. Returns the number of articles changed.
 int setMarginsOfAllArticles(TDM& dm, Money retail, Money wholesale);
 // "Mise à jour taux tva": every article whose TAUX_TVA equals `from` (to four decimals) gets `to`.
 int replaceVatRateOfArticles(TDM& dm, Money from, Money to);
@@ -49,6 +50,9 @@ inline constexpr auto kAskCommuneForAll = "Mise à jour communes pour toutes fac
 inline constexpr auto kUpdateDone = "Fin mise à jour";
 inline constexpr auto kMarginsDone = "Fin mise à jour des marges";
 inline constexpr auto kVatRateDone = "Fin mise à jour taux tva";
+// A change of every article refused while one of them is being typed in another screen.
+inline constexpr auto kArticlesBeingEdited =
+    "Un article est en cours de saisie : enregistrez-le ou annulez-le, puis recommencez.";
 // "Affectez " + commune + "pour toutes le factures...? ", as the command asks it.
 QString askCommuneForAllInvoices(const QString& commune);
 

@@ -175,7 +175,7 @@ TruckImportResult importTrucks(TDM& dm, const QString& path)
     // A row the user was typing is the list's, not the import's.
     trucks.checkBrowseMode();
     TruckImportResult result;
-    db::Savepoint savepoint(dm.TR_VORTA, QStringLiteral("IMPORT_CAMIONS"));
+    db::Savepoint savepoint(trucks.transaction(), QStringLiteral("IMPORT_CAMIONS"));
     auto undo = [&] {
         if (trucks.isEditing())
             trucks.cancel();

@@ -2,7 +2,8 @@
 // Trucks from a workbook the user chose (.xlsx or .xls, its first sheet): from row 2, column B is
 // the registration, D the tare, F the tare date. Only a registration of exactly 12 characters once
 // trimmed is taken; a known registration updates its truck, a new one adds a truck. Everything goes
-// through the `CAMIONS` dataset in one savepoint of the company transaction: an unreadable workbook
+// through the `CAMIONS` dataset in one savepoint of the transaction it runs on (the company's, or
+// the trucks' list's own when the list was opened from a document): an unreadable workbook
 // or a row the database refuses leaves nothing of the import. Nothing is committed here: the
 // trucks' list saves the rows when it closes.
 #include <QString>

@@ -21,7 +21,6 @@
 #include "masterdata/ui/masterdata_commands.h"
 #include "masterdata/ui/pickers.h"
 #include "masterdata/ui/qualites.h"
-#include "masterdata/ui/type_autres_mouvements.h"
 #include "production/bill_of_materials.h"
 #include "production/ui/bom_commands.h"
 #include "production/ui/edit_fiche_production.h"
@@ -453,10 +452,10 @@ stock::ui::StockScreenContext CompositionRoot::stockScreenContext(const CommandC
         return std::make_unique<masterdata::ui::TQUALITES>(*s.dm, *s.ui, rights, parent);
     };
     c.otherEntryKindsScreen = [](const widgets::ScreenContext& s, Rights rights, QWidget* parent) {
-        return std::make_unique<masterdata::ui::TTYPE_AUTRES_ENTREES>(*s.dm, *s.ui, rights, parent);
+        return masterdata::ui::otherMovementKinds(s, true, rights, parent);
     };
     c.otherExitKindsScreen = [](const widgets::ScreenContext& s, Rights rights, QWidget* parent) {
-        return std::make_unique<masterdata::ui::TTYPE_AUTRES_SORTIES>(*s.dm, *s.ui, rights, parent);
+        return masterdata::ui::otherMovementKinds(s, false, rights, parent);
     };
     c.articlesFile = [](const widgets::ScreenContext& s, QWidget* parent) {
         masterdata::ui::pickArticle(masterdata::ui::pickerContext(s, parent));

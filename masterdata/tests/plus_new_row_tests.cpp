@@ -140,6 +140,7 @@ TEST_F(PlusNewRow, AnUntouchedNewRowIsNeverStored)
 TEST_F(PlusNewRow, EveryReferenceListOfTheDocumentsOpensOnANewRow)
 {
     exec("INSERT INTO MAGAZINS (ID_MAG, MAGAZIN) VALUES (100, 'PRINCIPALE')");
+    dm->TR_VORTA.commitRetaining(); // a saved depot: the list reads on a transaction of its own
     struct Case
     {
         ReferenceList list;

@@ -189,6 +189,7 @@ TEST_F(ReferenceScreens, VatCodeToEveryArticleAndVatRateReplacement)
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE ID_CODE_TVA = 2 AND TAUX_TVA = 9"), 2);
 
     exec("UPDATE ARTICLES SET TAUX_TVA = 17 WHERE ID_ART = 1");
+    dm->TR_VORTA.commitRetaining(); // a saved article: the rate change runs on a transaction of its own
     TMARGES rates(*dm, ui, Rights::all());
     rates.setTag(1);
     rates.FormShow();

@@ -232,6 +232,7 @@ TEST_F(ReferenceLists, BulkVatAndMarginChangesGoThroughTheArticleRules)
 {
     exec("INSERT INTO ARTICLES (ID_ART, REF, TAUX_TVA, PRIX_V1) VALUES (3, 'A003', 17, 500)");
     exec("INSERT INTO ARTICLES (ID_ART, REF, TAUX_TVA) VALUES (4, 'A004', 17)");
+    dm->TR_VORTA.commitRetaining(); // saved articles: the change runs on a transaction of its own
     // From 17 to 19: only the articles at 17 change.
     EXPECT_EQ(replaceVatRateOfArticles(*dm, Money::fromInt(17), Money::fromInt(19)), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ARTICLES WHERE TAUX_TVA = 19"), 3);

@@ -82,6 +82,9 @@ TAJOUT_ARTICLE::TAJOUT_ARTICLE(TDM& dm, UserInteraction& ui, Rights rights, QWid
             }
             auto list = make(r);
             list->openForAdding();
+            // The form is always taken from a document being typed: the unit or family is saved on
+            // its own, never with the document's pending lines.
+            list->keepApartFromDocument();
             showModal(*list);
             return true;
         };

@@ -251,6 +251,8 @@ TARTICLES::TARTICLES(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
         return [this, screen, make] {
             auto list = make(rightsFor(screen));
             list->openForAdding();
+            if (m_saves.keptApart())
+                list->keepApartFromDocument();
             showModal(*list);
             return true;
         };
@@ -438,7 +440,7 @@ void TARTICLES::FAMILLEExit()
     if (!m_ui.confirm(QString::fromUtf8(kAskFamilyOnLines)))
         return;
     guarded([this] {
-        moveArticleLinesToFamily(m_dm.TR_VORTA, articles().field("ID_ART").value(),
+        moveArticleLinesToFamily(listTransaction(), articles().field("ID_ART").value(),
                                  articles().field("ID_FAMILLE").value());
     });
 }
@@ -498,7 +500,7 @@ void TARTICLES::setOtherCompanyChooser(OtherCompanyChooser choose)
 
 void TARTICLES::Importerdepuisunautredossier1Click()
 {
-    if (runCompanyCopy(*this, m_chooseOtherCompany, CopyKind::Articles, 0))
+    if (runCompanyCopy(*this, listTransaction(), m_chooseOtherCompany, CopyKind::Articles, 0))
         dm().ARTICLES().reopen();
 }
 

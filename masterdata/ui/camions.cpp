@@ -54,6 +54,8 @@ void TCAMIONS::Label2Click()
     TCLIENTS suppliers(m_dm, m_ui, r, this);
     suppliers.setTag(kSuppliers);
     suppliers.Label1->setText(QStringLiteral("Liste des fournisseur"));
+    if (keptApart())
+        suppliers.keepApartFromDocument();
     showModal(suppliers);
 }
 

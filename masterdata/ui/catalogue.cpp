@@ -18,7 +18,7 @@ using widgets::GridColumn;
 using widgets::Screen;
 
 TCATALOGUE::TCATALOGUE(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
-    : Screen(dm, ui, rights, parent)
+    : Screen(dm, ui, rights, parent), m_saves(dm, dm.ds("CATALOGUE"))
 {
     setWindowTitle(QStringLiteral("Catalogue des prix"));
     data::Dataset& clients = dm.CLIENTS();
@@ -93,6 +93,16 @@ TCATALOGUE::TCATALOGUE(TDM& dm, UserInteraction& ui, Rights rights, QWidget* par
 TCATALOGUE::~TCATALOGUE()
 {
     filterRow->clear();
+    if (m_saves.keptApart()) {
+        // What was posted is kept, as the session kept it.
+        guarded([this] {
+            data::Dataset& catalogue = m_dm.ds("CATALOGUE");
+            if (catalogue.isActive())
+                catalogue.checkBrowseMode();
+            m_saves.commit();
+        });
+    }
+    m_saves.release();
 }
 
 void TCATALOGUE::cxGrid1DBTableView1FocusedRecordChanged()
@@ -123,7 +133,7 @@ void TCATALOGUE::cxButton1Click()
 {
     if (guarded([this] {
             m_dm.ds("CATALOGUE").checkBrowseMode();
-            m_dm.TR_VORTA.commitRetaining();
+            m_saves.commit();
         }))
         accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "Catalogue des prix": the customers on the left, the current customer's prices on the right;
 // the catalogue of another customer can be copied in.
+#include "masterdata/own_edits.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/screen.h"
@@ -16,6 +17,11 @@ class TCATALOGUE : public widgets::Screen
 public:
     TCATALOGUE(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
     ~TCATALOGUE() override;
+
+    // Opened from a customers' list taken from a document: the prices are saved on a transaction
+    // of their own, "Fermer" and the copy commit it, and what was posted is committed when the
+    // screen closes, so that the document's pending lines stay pending.
+    void keepApartFromDocument() { m_saves.keepApartFromDocument(); }
 
     widgets::DatasetGrid* cxGrid1 = nullptr; // customers
     widgets::FilterRow* filterRow = nullptr;
@@ -37,6 +43,9 @@ public slots:
     void cxButton1Click();
     // Prints the customer's catalogue (layout "CATALOGUE") when it has rows.
     void cxButton2Click();
+
+private:
+    ListSaves m_saves;
 };
 
 } // namespace vorta::masterdata::ui

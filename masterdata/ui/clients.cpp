@@ -601,6 +601,8 @@ void TCLIENTS::btn_catalogueClick()
         }))
         return;
     TCATALOGUE window(m_dm, m_ui, m_rights, this);
+    if (m_saves.keptApart())
+        window.keepApartFromDocument();
     showModal(window);
     catalogue.close();
     if (!articlesWereOpen)
@@ -679,7 +681,7 @@ void TCLIENTS::VersExcel1Click()
 
 void TCLIENTS::Importerdepuisunautredossiers1Click()
 {
-    if (runCompanyCopy(*this, m_chooseOtherCompany, CopyKind::ThirdParties, tag())) {
+    if (runCompanyCopy(*this, listTransaction(), m_chooseOtherCompany, CopyKind::ThirdParties, tag())) {
         data::Dataset& c = clients();
         c.close();
         c.setParam(QStringLiteral("C"), tag());

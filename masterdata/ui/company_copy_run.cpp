@@ -8,7 +8,8 @@
 
 namespace vorta::masterdata::ui {
 
-bool runCompanyCopy(widgets::Screen& screen, const OtherCompanyChooser& choose, CopyKind kind, int mode)
+bool runCompanyCopy(widgets::Screen& screen, db::Transaction& target, const OtherCompanyChooser& choose,
+                    CopyKind kind, int mode)
 {
     if (!choose)
         return false;
@@ -25,7 +26,7 @@ bool runCompanyCopy(widgets::Screen& screen, const OtherCompanyChooser& choose, 
         progress.setWindowTitle(QStringLiteral("Importer depuis un autre dossier"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(300);
-        result = copyFromOtherCompany(screen.dm().TR_VORTA, *other, kind, mode, [&](int done, int total) {
+        result = copyFromOtherCompany(target, *other, kind, mode, [&](int done, int total) {
             progress.setMaximum(total);
             progress.setValue(done);
             QApplication::processEvents();

@@ -42,7 +42,7 @@ void TCOMPTES::cxButton2Click()
         return;
     guarded([&] {
         d.remove();
-        listTransaction().commitRetaining();
+        commitOwn();
         d.reopen();
     });
 }

@@ -42,6 +42,8 @@ TMAGAZINS::TMAGAZINS(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
                     "PORTABLE", "EMAIL", "ADRESSE", "ACTIVITE", "A_I", "I_F", "NIS", "RC", "NIN", "BP",
                     "INITIAL", "VAC"});
     announceSaves(QString::fromUtf8(kDepotSaved));
+    // A commune typed in a depot is stored with the depot.
+    alsoSaves(communes);
 }
 
 QVariant TMAGAZINS::addCommune(const QString& column, const QString& typed)
@@ -93,7 +95,7 @@ void TMAGAZINS::FormShow()
     guarded([&] {
         d.open();
         if (d.isEmpty() && m_ui.confirm(QString::fromUtf8(kEmptyDepotList)))
-            addMainDepot(m_dm.TR_VORTA);
+            addMainDepot(listTransaction());
     });
     guarded([&] { d.reopen(); });
 }

@@ -71,7 +71,6 @@ void TMARGES::BitBtn1Click()
             setMarginsOfAllArticles(m_dm, a, b);
             m_ui.inform(QString::fromUtf8(kMarginsDone));
         }
-        m_dm.TR_VORTA.commitRetaining();
     });
     if (done)
         accept();

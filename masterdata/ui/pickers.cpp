@@ -16,6 +16,7 @@
 #include "masterdata/ui/marques.h"
 #include "masterdata/ui/mde_rgt.h"
 #include "masterdata/ui/num_series.h"
+#include "masterdata/ui/type_autres_mouvements.h"
 #include "masterdata/ui/unites_m.h"
 
 #include <QLabel>
@@ -183,20 +184,19 @@ bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& 
     case ReferenceList::Marques:
         screen = std::make_unique<TMARQUES>(*c.dm, *c.ui, r, c.parent);
         break;
-    case ReferenceList::Comptes: {
-        auto accounts = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
-        accounts->keepApartFromDocument();
-        screen = std::move(accounts);
+    case ReferenceList::Comptes:
+        screen = std::make_unique<TCOMPTES>(*c.dm, *c.ui, r, c.parent);
         break;
-    }
     case ReferenceList::ModesReglement:
         if (!c.dm->ds("COMPTES").isActive())
             c.dm->ds("COMPTES").open();
         screen = std::make_unique<TMDE_RGT>(*c.dm, *c.ui, r, c.parent);
         break;
     }
-    // "+" asks for a new row: the list starts on one, ready to type.
+    // "+" asks for a new row: the list starts on one, ready to type. It saves apart from the document
+    // beneath, whose pending lines are not the list's to publish or give up.
     if (auto* list = dynamic_cast<ReferenceListScreen*>(screen.get())) {
+        list->keepApartFromDocument();
         if (column.isEmpty())
             list->openForAdding();
         else
@@ -206,6 +206,18 @@ bool pickReferenceOn(const PickerContext& c, ReferenceList list, const QString& 
     return true;
 }
 } // namespace
+
+std::unique_ptr<widgets::Screen> otherMovementKinds(const widgets::ScreenContext& s, bool entries,
+                                                    Rights rights, QWidget* parent)
+{
+    std::unique_ptr<ReferenceListScreen> list;
+    if (entries)
+        list = std::make_unique<TTYPE_AUTRES_ENTREES>(*s.dm, *s.ui, rights, parent);
+    else
+        list = std::make_unique<TTYPE_AUTRES_SORTIES>(*s.dm, *s.ui, rights, parent);
+    list->keepApartFromDocument();
+    return list;
+}
 
 PickerContext pickerContext(const widgets::ScreenContext& s, QWidget* parent)
 {

@@ -46,8 +46,16 @@ enum class ReferenceList {
     ModesReglement // behind its OUVRIR right (screen 2)
 };
 // A reference list on its dataset (opened when closed); the depots behind their OUVRIR right
-// (screen 34), the lists with rights of their own given them.
+// (screen 34), the lists with rights of their own given them. The list saves on a transaction of its
+// own (`ReferenceListScreen::keepApartFromDocument`): the screen beneath keeps its pending edits.
 bool pickReference(const PickerContext& context, ReferenceList list);
+
+// The kinds of other entries (`entries`) or of other exits as the stock screens open them, from the
+// menu and from the "+" of an other entry's or exit's kind box: the list saves on a transaction of its
+// own, so that the movement being typed beneath keeps its pending lines (nothing is pending beneath
+// the menu's).
+std::unique_ptr<widgets::Screen> otherMovementKinds(const widgets::ScreenContext& context, bool entries,
+                                                    Rights rights, QWidget* parent);
 
 // The picker context of a document screen's context, over `parent`.
 PickerContext pickerContext(const widgets::ScreenContext& context, QWidget* parent);

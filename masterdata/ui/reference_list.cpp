@@ -19,7 +19,7 @@ using widgets::Screen;
 
 ReferenceListScreen::ReferenceListScreen(TDM& dm, UserInteraction& ui, Rights rights, data::Dataset& ds,
                                          const QString& title, QWidget* parent)
-    : Screen(dm, ui, rights, parent), m_ds(ds)
+    : Screen(dm, ui, rights, parent), m_ds(ds), m_saves(dm, ds)
 {
     auto* outer = new QVBoxLayout(this);
     m_body = new QVBoxLayout;
@@ -50,14 +50,15 @@ ReferenceListScreen::ReferenceListScreen(TDM& dm, UserInteraction& ui, Rights ri
 
 ReferenceListScreen::~ReferenceListScreen()
 {
-    if (m_ownTransaction) {
-        // Back on the session's transaction while the grid bound to the dataset still stands.
+    if (m_saves.keptApart()) {
+        // What the list posted is kept, as the session kept it.
         guarded([this] {
             m_ds.checkBrowseMode();
-            m_ownTransaction->transaction().commitRetaining();
+            m_saves.commit();
         });
-        m_ownTransaction.reset();
     }
+    // Back on the session's transaction while the grid bound to the dataset still stands.
+    m_saves.release();
     if (m_savedHandler)
         m_ds.afterPost.remove(m_savedHandler);
 }
@@ -232,22 +233,10 @@ void ReferenceListScreen::FormShow()
     cxGrid1->setAppending(cxGrid1->isAppending() && m_rights.ajouter);
 }
 
-void ReferenceListScreen::keepApartFromDocument()
-{
-    if (!m_ownTransaction)
-        m_ownTransaction =
-            std::make_unique<OwnTransaction>(m_dm, std::initializer_list<data::Dataset*>{&m_ds});
-}
-
-db::Transaction& ReferenceListScreen::listTransaction()
-{
-    return m_ownTransaction ? m_ownTransaction->transaction() : m_dm.TR_VORTA;
-}
-
 void ReferenceListScreen::postAndCommit()
 {
     m_ds.checkBrowseMode();
-    listTransaction().commitRetaining();
+    commitOwn();
 }
 
 void ReferenceListScreen::cxLabel1Click()

@@ -5,7 +5,7 @@
 // their grid name the columns those rights govern. Opened by "+" in a lookup box, a list that takes
 // new rows starts on a new row with the cursor in its first editable cell; a new row the user leaves
 // untouched is dropped rather than stored empty.
-#include "masterdata/article_service.h"
+#include "masterdata/own_edits.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/screen.h"
 
@@ -38,8 +38,8 @@ public:
     // Opened through "+" from a document being typed: the list's dataset runs on a transaction of its
     // own while the list shows, committed by "X" and when the list closes (its posted rows kept, as
     // they always were), so that the document's pending lines are neither published nor given up with
-    // the list's rows.
-    void keepApartFromDocument();
+    // the list's rows. The screens the list opens keep apart too.
+    void keepApartFromDocument() { m_saves.keepApartFromDocument(); }
     // Adds that row now (showing the list does it); false when the list takes no new row.
     bool startNewRow();
     // Whether the row startNewRow added is still there and nothing was typed in it.
@@ -78,7 +78,12 @@ protected:
     // Saves a pending edit and commits keeping the context.
     void postAndCommit();
     // The transaction the list saves in: its own when opened from a document, else the session's.
-    db::Transaction& listTransaction();
+    db::Transaction& listTransaction() { return m_saves.transaction(); }
+    // Commits that transaction.
+    void commitOwn() { m_saves.commit(); }
+    bool keptApart() const { return m_saves.keptApart(); }
+    // A dataset the list writes besides its own (named in the constructor), kept apart with it.
+    void alsoSaves(data::Dataset& ds) { m_saves.alsoSaves(ds); }
     void escapePressed() override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -96,7 +101,7 @@ private:
     // Cancels the new row while the user left it untouched; true when it did.
     bool dropUntouchedNewRow();
     data::Dataset& m_ds;
-    std::unique_ptr<OwnTransaction> m_ownTransaction;
+    ListSaves m_saves;
     QStringList m_governed;
     bool m_escapeCloses = true;
     bool m_openForAdding = false;

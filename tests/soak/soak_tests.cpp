@@ -1,5 +1,5 @@
-// Several workstations saving sales documents, customer settlements, expenses and weighbridge
-// tickets on one company served by a
+// Several workstations saving sales documents, customer settlements, expenses, weighbridge tickets,
+// production sheets and sales of one lot on one company served by a
 // real Firebird server on the loopback interface, while a chaos loop kills one of them now and then with
 // SIGKILL (often in the middle of a save) and starts it again. Afterwards the company must hold no doubled or
 // unnumbered document, no half document, every document a workstation reported, free series locks, a stock
@@ -52,7 +52,9 @@ struct Journal
     };
     std::map<std::pair<int, qint64>, Committed> committed; // by kind and document id
     int refused = 0;
-    bool endsInSave = false; // the last line is a save that never reported its end
+    std::map<int, int> refusedOf;     // by kind
+    std::map<int, int> interruptedOf; // saves begun that never reported their end, by kind
+    bool endsInSave = false;          // the last line is a save that never reported its end
 };
 
 Journal readJournal(const QString& path)
@@ -61,18 +63,25 @@ Journal readJournal(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return j;
+    int begun = 0; // the kind of the save the last line began
     for (const QByteArray& raw : f.readAll().split('\n')) {
         const QList<QByteArray> w = raw.trimmed().split(' ');
         if (w.size() == 3 && w[0] == "B") {
+            if (j.endsInSave)
+                ++j.interruptedOf[begun];
             j.endsInSave = true;
+            begun = w[1].toInt();
         } else if (w.size() == 4 && w[0] == "C") {
             j.committed[{w[1].toInt(), w[3].toLongLong()}] = {w[1].toInt(), QString::fromUtf8(w[2]), raw};
             j.endsInSave = false;
         } else if (w.size() == 2 && w[0] == "R") {
             ++j.refused;
+            ++j.refusedOf[w[1].toInt()];
             j.endsInSave = false;
         }
     }
+    if (j.endsInSave)
+        ++j.interruptedOf[begun];
     return j;
 }
 
@@ -260,10 +269,15 @@ TEST_F(SeveralWorkstationsAndAKilledServer, NothingReportedIsLostAndTheWorkstati
 void SeveralWorkstations::check(const Figures& f, int seconds)
 {
     int committed = 0, refused = 0;
+    std::map<int, int> refusedOf, interruptedOf;
     for (int i = 1; i <= workstations; ++i) {
         const Journal j = readJournal(journalOf(i));
         committed += int(j.committed.size());
         refused += j.refused;
+        for (const auto& [kind, n] : j.refusedOf)
+            refusedOf[kind] += n;
+        for (const auto& [kind, n] : j.interruptedOf)
+            interruptedOf[kind] += n;
     }
     std::printf("%d workstations, %d s: %d documents reported committed, %d refused, %d saves tried again, "
                 "%d lost connections, %d workstations killed (%d in the middle of a save), longest save "
@@ -287,13 +301,14 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
     EXPECT_EQ(rows(tr, "SELECT H.ID_ENT_SORT, H.NUM_PIECE FROM ENTETE_SORTIES H WHERE NOT EXISTS "
                        "(SELECT 1 FROM SORTIES S WHERE S.ID_ENTETE = H.ID_ENT_SORT)"),
               Rows());
+    // (A production sheet's consumption, kind 4, carries no totals.)
     EXPECT_EQ(rows(tr, "SELECT H.ID_ENT_SORT, H.NUM_PIECE, H.TOTAL_HT, L.HT, H.TOTAL_TVA, L.TVA "
                        "FROM ENTETE_SORTIES H JOIN (SELECT ID_ENTETE, SUM(HT) AS HT, SUM(TVA) AS TVA "
                        "FROM SORTIES GROUP BY ID_ENTETE) L ON L.ID_ENTETE = H.ID_ENT_SORT "
-                       "WHERE H.TOTAL_HT <> L.HT OR H.TOTAL_TVA <> L.TVA "
+                       "WHERE H.NATURE_SORTIE IN (1, 2, 3) AND (H.TOTAL_HT <> L.HT OR H.TOTAL_TVA <> L.TVA "
                        "OR H.TOTAL_TTC <> H.TOTAL_HT + H.TOTAL_TVA "
                        "OR H.TOTAL_FACTURE <> H.TOTAL_TTC + COALESCE(H.AUTRES_TAXES, 0) + "
-                       "COALESCE(H.TIMBRE, 0) - COALESCE(H.REMISE, 0)"),
+                       "COALESCE(H.TIMBRE, 0) - COALESCE(H.REMISE, 0))"),
               Rows());
     EXPECT_EQ(rows(tr, "SELECT S.ID_SORTIE FROM SORTIES S WHERE NOT EXISTS "
                        "(SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = S.ID_ENTETE)"),
@@ -339,6 +354,65 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
                       "OR NET IS NULL OR NET <> BRUTE - TARE OR NET <= 0")),
         "");
 
+    // Production sheets: one number per sheet, none unnumbered; a sheet with its product line has one
+    // consumption (whose lines the check of the documents above finds under it) worth what the product
+    // line cost, and no consumption or product line stands without its sheet. A sheet is numbered and
+    // stored at "Ajouter": one without a product line is one a workstation was killed while typing.
+    EXPECT_EQ(text(rows(tr, "SELECT NUM_FACT, COUNT(*) FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 3 "
+                            "GROUP BY NUM_FACT HAVING COUNT(*) > 1")),
+              "");
+    EXPECT_EQ(text(rows(tr, "SELECT ID_ENT_ENT FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 3 "
+                            "AND (NUM_FACT IS NULL OR NUM_FACT = '' OR NUM_FACT = '00000')")),
+              "");
+    EXPECT_EQ(text(rows(tr, "SELECT H.ID_ENT_ENT, H.NUM_FACT, COUNT(C.ID_ENT_SORT) FROM ENTETE_ENTREES H "
+                            "LEFT JOIN ENTETE_SORTIES C ON C.ID_FP = H.ID_ENT_ENT AND C.NATURE_SORTIE = 4 "
+                            "WHERE H.NATURE_ENTREE = 3 AND EXISTS (SELECT 1 FROM ENTREES E "
+                            "WHERE E.ID_ENTETE = H.ID_ENT_ENT) GROUP BY H.ID_ENT_ENT, H.NUM_FACT "
+                            "HAVING COUNT(C.ID_ENT_SORT) <> 1")),
+              "");
+    EXPECT_EQ(text(rows(tr, "SELECT E.ID_ENTETE, CAST(E.HT AS VARCHAR(24)), CAST(L.HT AS VARCHAR(24)) "
+                            "FROM ENTREES E JOIN ENTETE_SORTIES C ON C.ID_FP = E.ID_ENTETE "
+                            "AND C.NATURE_SORTIE = 4 JOIN (SELECT ID_ENTETE, SUM(HT) AS HT FROM SORTIES "
+                            "GROUP BY ID_ENTETE) L ON L.ID_ENTETE = C.ID_ENT_SORT "
+                            "WHERE E.NATURE_ENTREE = 3 AND E.HT <> L.HT")),
+              "");
+    EXPECT_EQ(text(rows(tr, "SELECT C.ID_ENT_SORT, C.ID_FP FROM ENTETE_SORTIES C WHERE C.NATURE_SORTIE = 4 "
+                            "AND NOT EXISTS (SELECT 1 FROM ENTREES E WHERE E.ID_ENTETE = C.ID_FP "
+                            "AND E.NATURE_ENTREE = 3)")),
+              "");
+    EXPECT_EQ(text(rows(tr, "SELECT E.ID_ENTREE FROM ENTREES E WHERE E.NATURE_ENTREE = 3 AND NOT EXISTS "
+                            "(SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE)")),
+              "");
+    const int emptySheets =
+        db::selectValue(tr, "SELECT COUNT(*) FROM ENTETE_ENTREES H WHERE NATURE_ENTREE = 3 "
+                            "AND NOT EXISTS (SELECT 1 FROM ENTREES E WHERE "
+                            "E.ID_ENTETE = H.ID_ENT_ENT)")
+            .toInt();
+    std::printf("production sheets: %d left empty by a workstation killed while typing one (%d such saves "
+                "cut short)\n",
+                emptySheets, interruptedOf[kProductionKind]);
+    EXPECT_LE(emptySheets, interruptedOf[kProductionKind]);
+
+    // The lot: its own count is its opening less the lines drawn on it, never below zero.
+    const QVariantMap lot{{"A", kLotArticle}, {"M", kLotDepot}, {"L", QString::fromLatin1(kLot)}};
+    const double lotLeft = db::selectValue(tr,
+                                           "SELECT SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) FROM "
+                                           "VIEW_MOUVEMENTS WHERE ID_ARTICLE = :A AND ID_MAGAZIN = :M "
+                                           "AND REF_ENTREE = :L",
+                                           lot)
+                               .toDouble();
+    const double lotSold = db::selectValue(tr,
+                                           "SELECT COALESCE(SUM(S.QUANTITE), 0) FROM SORTIES S JOIN "
+                                           "ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE WHERE "
+                                           "S.DESTOCKER = 1 AND S.ID_ARTICLE = :A AND S.ID_MAGAZIN = :M "
+                                           "AND S.REF_ENTREE = :L",
+                                           lot)
+                               .toDouble();
+    std::printf("lot %s: %g of %d bags sold, %g left, %d lot sales refused\n", kLot, lotSold, kLotBags,
+                lotLeft, refusedOf[kLotSaleKind]);
+    EXPECT_DOUBLE_EQ(lotLeft, kLotBags - lotSold);
+    EXPECT_GE(lotLeft, 0);
+
     // Every document a workstation reported committed is there, with the number it reported.
     struct Family
     {
@@ -356,7 +430,19 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
         if (kind == kTicketKind)
             return {"BULLETIN_PESEES", "SELECT COUNT(*) FROM BULLETIN_PESEES",
                     "SELECT 103, NUM_BUL FROM BULLETIN_PESEES WHERE ID_BUL = :ID"};
-        return {"ENTETE_SORTIES", "SELECT COUNT(*) FROM ENTETE_SORTIES",
+        // Complete sheets only: an empty one is counted above.
+        if (kind == kProductionKind)
+            return {"ENTETE_ENTREES",
+                    "SELECT COUNT(*) FROM ENTETE_ENTREES H WHERE NATURE_ENTREE = 3 AND "
+                    "EXISTS (SELECT 1 FROM ENTREES E WHERE E.ID_ENTETE = H.ID_ENT_ENT)",
+                    "SELECT 104, NUM_FACT FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :ID AND NATURE_ENTREE = 3"};
+        // A lot sale is an invoice, counted with the sales documents.
+        if (kind == kLotSaleKind)
+            return {
+                "ENTETE_SORTIES", "",
+                "SELECT 105, NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID AND NATURE_SORTIE = 1"};
+        // The sales documents, not the production sheets' consumptions (kind 4).
+        return {"ENTETE_SORTIES", "SELECT COUNT(*) FROM ENTETE_SORTIES WHERE NATURE_SORTIE IN (1, 2, 3)",
                 "SELECT NATURE_SORTIE, NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID"};
     };
     std::map<QString, int> reported; // by table
@@ -380,7 +466,7 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
     // document paid on the spot may bring a settlement of its own: the settlements are counted only
     // from below.
     int unreported = 0;
-    for (const int kind : {1, kSettlementKind, kExpenseKind, kTicketKind}) {
+    for (const int kind : {1, kSettlementKind, kExpenseKind, kTicketKind, kProductionKind}) {
         const Family family = familyOf(kind);
         const int stored = db::selectValue(tr, family.count).toInt();
         std::printf("%s: %d stored, %d reported committed\n", family.table, stored, reported[family.table]);
@@ -391,6 +477,8 @@ void SeveralWorkstations::check(const Figures& f, int seconds)
     EXPECT_GT(reported["REGL_TIERS"], 0);
     EXPECT_GT(reported["DEPENSES"], 0);
     EXPECT_GT(reported["BULLETIN_PESEES"], 0);
+    EXPECT_GT(reported["ENTETE_ENTREES"], 0);
+    EXPECT_GT(lotSold, 0);
     EXPECT_LE(unreported, f.killedMidSave);
 
     // Each treasury account's balance is its opening plus the plain sums of the rows stored on it.

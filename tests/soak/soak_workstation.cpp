@@ -3,12 +3,16 @@
 // counter sales with random lines through the sales list and the entry screen's logic (line rules,
 // stock guard, "Valider"), some of them over the stock so that the guard refuses them; customer
 // settlements through the settlement entry; expenses through the expense list and entry; weighbridge
-// tickets through the ticket register; until its time or its count is used up.
+// tickets through the ticket register; production sheets through the production list's "Ajouter" and
+// the sheet entry (a product line and a consumption line typed); invoices of the bags of one lot
+// through the entry with the lot guard, the lot's count running out during the run; until its time
+// or its count is used up.
 //
 // Its journal gets "B <kind> <id>" when a save starts, "C <kind> <number> <id>" once it is committed and
 // "R <kind>" when a document was refused, each flushed at once, so that whoever kills it knows what
 // it reported. The kind is the sales document's (1, 2, 3) or the family's (soak_rig.h: 101 settlement,
-// 102 expense, 103 ticket). It ends with a summary line on
+// 102 expense, 103 ticket, 104 production sheet, 105 lot sale). A production sheet is numbered and
+// stored at "Ajouter": its "B" comes before, with id 0. It ends with a summary line on
 // standard output: "saved N refused N retried N lost N longest_ms N".
 //
 //   soak_workstation --company PATH --list PATH --user NAME --user-id N --journal FILE
@@ -20,10 +24,14 @@
 #include "core/rules/stock_module_guard.h"
 #include "core/stock/stock_guard.h"
 #include "core/testing/scripted_interaction.h"
+#include "production/production_list.h"
+#include "production/production_sheet.h"
+#include "sales/lots/lot_stock.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "sales/tests/soak/soak_rig.h"
+#include "stock/entry_document_rules.h"
 #include "treasury/expenses.h"
 #include "treasury/settlement_entry.h"
 #include "weighbridge/tickets.h"
@@ -91,6 +99,7 @@ struct Session
     ScriptedInteraction ui;
     std::unique_ptr<stock::StockGuard> exitGuard;
     std::unique_ptr<rules::StockModuleGuard> guard;
+    std::unique_ptr<sales::lots::LotStockGuard> lotGuard;
     rules::SalesRulesDeps deps;
     sales::SalesLogin login;
     QTemporaryDir programDir;
@@ -104,6 +113,7 @@ struct Session
         dm.GEST_DOS.connect();
         exitGuard = std::make_unique<stock::StockGuard>(dm.TR_VORTA, stock::StockMode::AverageCost);
         guard = std::make_unique<rules::StockModuleGuard>(*exitGuard);
+        lotGuard = std::make_unique<sales::lots::LotStockGuard>(dm.TR_VORTA);
         deps.clock = &clock;
         const QString user = o.user;
         deps.userName = [user] { return user; };
@@ -112,6 +122,7 @@ struct Session
         rules::installSalesLineRules(dm, deps);
         rules::installSalesHeaderRules(dm, deps);
         treasury::installExpenseRules(dm, deps.userName);
+        stock::installEntryDocumentRules(dm, {&clock, deps.userName});
         dm.PARAMETRES().open();
         dm.MAGAZINS().open();
         dm.ds("REGLEMENTS").open();
@@ -152,6 +163,7 @@ struct Line
     double quantity;
     int price;
     int vatRate;
+    QString lot; // REF_ENTREE of a lot sale's line
 };
 
 struct Tally
@@ -188,14 +200,103 @@ public:
     {
         std::uniform_int_distribution<int> pick(0, 99);
         const int family = pick(m_random);
-        if (family < 50)
-            salesDocument(s);
-        else if (family < 67)
+        if (family < 40)
+            salesDocument(s, false);
+        else if (family < 53)
             settlement(s);
-        else if (family < 84)
+        else if (family < 66)
             expense(s);
-        else
+        else if (family < 78)
             ticket(s);
+        else if (family < 89)
+            productionSheet(s);
+        else
+            salesDocument(s, true);
+    }
+
+    // A transformation sheet as the production list's "Ajouter" and its entry's "Valider" make it: the
+    // tiles made, the cement they took typed in the consumption grid (now and then more than the
+    // materials depot holds).
+    void productionSheet(Session& s)
+    {
+        std::uniform_int_distribution<int> pick(0, 99);
+        const double made = 1 + pick(m_random) % 20;
+        const double cement = pick(m_random) < 5 ? 10000000 : 1 + pick(m_random) % 4;
+        production::openProductionSheets(s.dm, production::kTransformation, kYearStart, kYearEnd);
+        production::ProductionList list(s.dm, s.ui, m_clock, production::kTransformation,
+                                        {s.login.userId, false});
+        bool shown = false, saved = false;
+        qint64 id = 0;
+        // The sheet is numbered and stored by "Ajouter" itself.
+        begin(soak::kProductionKind, 0);
+        for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+            s.ui.messages.clear();
+            list.add([&] {
+                shown = true;
+                production::ProductionSheetSettings settings;
+                settings.isNew = true;
+                settings.variant = production::kTransformation;
+                settings.userName = s.login.userName;
+                settings.stockGuard = s.guard.get();
+                production::ProductionSheetEntry e(s.dm, s.ui, production::productionSchema(), settings);
+                id = e.header().field("ID_ENT_ENT").value().toLongLong();
+                if (fillSheet(s, e, made, cement))
+                    saved = retried([&] { return e.save().ok; }, s);
+                if (!saved)
+                    e.cancel();
+            });
+            if (shown || !isLockConflict(s.ui.messages))
+                break;
+            ++m_tally.retried;
+        }
+        list.close();
+        production::closeProductionSheets(s.dm);
+        end(s, saved, soak::kProductionKind, id,
+            "SELECT NUM_FACT FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :ID");
+    }
+
+    // The product, its norm and its quantity as the boxes write them, then one consumption line of
+    // cement picked in the grid; false when a box or the line was refused.
+    bool fillSheet(Session& s, production::ProductionSheetEntry& e, double made, double cement)
+    {
+        try {
+            data::Dataset& p = e.product();
+            if (!p.isEditing())
+                p.edit();
+            p.field("ID_ARTICLE").setValue(soak::kSheetProduct);
+            if (!e.productExit().ok)
+                return false;
+            p.field("ID_NORME").setValue(soak::kSheetNorm);
+            if (!e.normExit().ok)
+                return false;
+            e.quantityEnter();
+            if (!p.isEditing())
+                p.edit();
+            p.field("QUANTITE").setValue(made);
+            if (!e.quantityExit().ok)
+                return false;
+            e.gridEnter();
+            data::Dataset& l = e.lines();
+            l.append();
+            data::Dataset& picker = e.picker();
+            const std::optional<int> row = picker.find("REF", QString::fromLatin1(soak::kSheetMaterial));
+            if (!row || !e.pickMaterial(picker, *row))
+                return false;
+            l.field("QUANTITE").setValue(cement);
+            l.post();
+            return e.gridExit();
+        } catch (const data::ValidationError& err) {
+            s.ui.messages << err.message();
+            return false;
+        } catch (const db::DatabaseError& err) {
+            // The screen says it ("réessayez dans un instant": the tiles' row is held by another
+            // workstation's sheet being typed, its last price written by the product line) and the user
+            // gives the sheet up; a lost server ends the session.
+            if (err.category() == db::ErrorCategory::ConnectionLost)
+                throw;
+            s.ui.messages << db::failureReason(err);
+            return false;
+        }
     }
 
     // A sale's weighing ticket as the ticket screen's "Valider" saves it.
@@ -318,20 +419,25 @@ public:
             throw db::DatabaseError(db::ErrorCategory::ConnectionLost, s.ui.messages.join(" | "));
     }
 
-    // An invoice, delivery note or counter sale with random lines.
-    void salesDocument(Session& s)
+    // An invoice, delivery note or counter sale with random lines; with `lot`, an invoice of one or two
+    // lines of bags of the soak's lot, through the lot guard.
+    void salesDocument(Session& s, bool lot)
     {
         std::uniform_int_distribution<int> pick(0, 99);
         const int roll = pick(m_random);
-        const int kind = roll < 40 ? 1 : roll < 75 ? 2 : 3;
+        const int kind = lot ? 1 : roll < 40 ? 1 : roll < 75 ? 2 : 3;
+        const int journalKind = lot ? soak::kLotSaleKind : kind;
         std::vector<Line> lines;
-        const int count = 1 + pick(m_random) % 4;
+        const int count = lot ? 1 + pick(m_random) % 2 : 1 + pick(m_random) % 4;
         for (int i = 0; i < count; ++i) {
             const int a = pick(m_random) % 3;
             const Line catalogue[] = {{1, 0, 1000, 19}, {2, 0, 250, 19}, {3, 0, 750, 9}};
-            Line l = catalogue[a];
-            // Now and then a quantity no depot holds: the guard must refuse it.
-            l.quantity = pick(m_random) < 8 ? 10000000 : 1 + pick(m_random) % 5;
+            Line l = lot ? Line{soak::kLotArticle, 0, 800, 9, QString::fromLatin1(soak::kLot)} : catalogue[a];
+            // Now and then a quantity no depot holds: the guard must refuse it. The lot runs out on
+            // its own.
+            l.quantity = lot                  ? 1 + pick(m_random) % 6
+                         : pick(m_random) < 8 ? 10000000
+                                              : 1 + pick(m_random) % 5;
             lines.push_back(l);
         }
         const int customer = kind == 3 ? 0 : 1 + pick(m_random) % 2;
@@ -345,12 +451,14 @@ public:
             sales::EntryOptions eo;
             eo.kind = r.kind;
             eo.inserted = r.inserted;
-            eo.stockGuard = s.guard.get();
+            eo.stockGuard = lot ? static_cast<rules::StockGuard*>(s.lotGuard.get()) : s.guard.get();
+            if (lot)
+                eo.lotList = &sales::lots::lotList(s.dm);
             sales::SalesEntry e(s.dm, s.ui, m_clock, s.login, eo);
             e.show();
             if (fill(s, e, customer, mode, lines)) {
                 id = s.dm.ENTET_SORTIES().field("ID_ENT_SORT").value().toLongLong();
-                std::fprintf(m_journal, "B %d %lld\n", kind, id);
+                std::fprintf(m_journal, "B %d %lld\n", journalKind, id);
                 std::fflush(m_journal);
                 QElapsedTimer waited;
                 waited.start();
@@ -372,10 +480,10 @@ public:
                                     "SELECT NUM_PIECE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID",
                                     {{"ID", id}})
                         .toString();
-                std::fprintf(m_journal, "C %d %s %lld\n", kind, qPrintable(number), id);
+                std::fprintf(m_journal, "C %d %s %lld\n", journalKind, qPrintable(number), id);
                 std::fflush(m_journal);
             } else {
-                std::fprintf(m_journal, "R %d\n", kind);
+                std::fprintf(m_journal, "R %d\n", journalKind);
                 std::fflush(m_journal);
                 e.cancel();
             }
@@ -449,6 +557,10 @@ private:
                     sl.append();
                 }
                 sl.field("ID_ARTICLE").setValue(lines[i].article);
+                if (!lines[i].lot.isEmpty()) {
+                    sl.field("REF_ENTREE").setValue(lines[i].lot);
+                    sl.field("CR_U").set(Money::fromInt(soak::kLotCost));
+                }
                 sl.field("TAUX_TVA").set(Money::fromInt(lines[i].vatRate));
                 sl.field("QUANTITE").setValue(lines[i].quantity);
                 sl.field("P_U_A_REM").set(Money::fromInt(lines[i].price));

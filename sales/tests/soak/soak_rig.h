@@ -64,6 +64,21 @@ inline std::unique_ptr<db::Database> connect(const Server& server, const QString
 inline constexpr int kSettlementKind = 101; // a customer payment (REGL_TIERS)
 inline constexpr int kExpenseKind = 102;    // an expense (DEPENSES)
 inline constexpr int kTicketKind = 103;     // a weighbridge ticket (BULLETIN_PESEES)
+inline constexpr int kProductionKind = 104; // a production sheet (ENTETE_ENTREES of kind 3)
+inline constexpr int kLotSaleKind = 105;    // an invoice of bags of the lot below (ENTETE_SORTIES of kind 1)
+
+// The production sheets make the tiles (article 1) by the norm "Standard" from the cement (article 3)
+// of the materials depot (2); the finished products go to depot 1.
+inline constexpr int kSheetProduct = 1;
+inline constexpr int kSheetNorm = 1;
+inline constexpr auto kSheetMaterial = "CIM"; // its reference, as the grid's picker finds it
+// The lot the lot sales draw on: bags of cement in depot 1, counted on their own and fewer than the
+// run asks for, so that the lot guard refuses the last sales.
+inline constexpr auto kLot = "SOAK-L1";
+inline constexpr int kLotArticle = 3;
+inline constexpr int kLotDepot = 1;
+inline constexpr int kLotBags = 400;
+inline constexpr int kLotCost = 500;
 
 inline QString userName(int i)
 {
@@ -81,7 +96,8 @@ struct Company
 };
 
 // Copies of the test company where the server may open them, with a million of each article in both
-// depots and the users POSTE1..POSTE<workstations> (ids 101...).
+// depots, the production depots and norm, the lot, and the users POSTE1..POSTE<workstations> (ids
+// 101...).
 inline Company prepareCompany(const Server& server, int workstations)
 {
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
@@ -106,6 +122,20 @@ inline Company prepareCompany(const Server& server, int workstations)
     db::executeSql(tr, "INSERT INTO CHAUFFEURS (ID_CHAUFFEUR, NOM) VALUES (1, 'Karim')");
     db::executeSql(tr, "INSERT INTO DESTINATION (ID_DESTINATION, DEPRAT, ARRIVE, PU_TR) "
                        "VALUES (1, 'Carrière', 'Sétif', 0.5)");
+    // The production sheets' depots and the tiles' norm.
+    db::executeSql(tr, "UPDATE PARAMETRES SET ID_DEPOT_PF = 1, ID_DEPOT_MT = 2");
+    db::executeSql(tr, "INSERT INTO CAT_PROD (ID_CAT_PROD, ID_FAM_PROD, LIBELLE) VALUES (:N, 1, 'Standard')",
+                   {{"N", kSheetNorm}});
+    db::executeSql(
+        tr,
+        "INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, "
+        "COUT, VALEUR, REF_ENTREE) VALUES (9100, '2026-01-01', :A, :M, :Q, :C, :V, :L)",
+        {{"A", kLotArticle},
+         {"M", kLotDepot},
+         {"Q", kLotBags},
+         {"C", kLotCost},
+         {"V", kLotBags * kLotCost},
+         {"L", kLot}});
     tr.commit();
     auto l = connect(server, c.list);
     db::Transaction lt(*l);
