@@ -405,10 +405,10 @@ TEST_P(DocumentLines, TheListOpensWithTheLinesOfItsFirstDocument)
         ASSERT_NE(list, nullptr) << d.objectName().toStdString();
         shown = true;
         QApplication::processEvents();
-        // The tile sheets' lists show their documents only.
+        // A family whose list shows its documents only names that as its exemption.
         if (!list->linesGrid) {
             list->cxButton4Click();
-            return;
+            FAIL() << "the list shows no lines";
         }
         data::Dataset& lines = list->linesGrid->dataset();
         EXPECT_TRUE(lines.isActive());

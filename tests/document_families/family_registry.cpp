@@ -742,6 +742,7 @@ const QStringList kTileSheetPrints{"Imprimer la selection", "Fiche de consommati
 // ------------------------------------------------------------------ exemptions
 
 constexpr const char* kNoLines = "its documents have no lines";
+constexpr const char* kListWithoutLines = "its list shows its documents only, without their lines";
 constexpr const char* kNoLock = "its documents carry no lock column";
 constexpr const char* kLinesWithoutArticle = "its lines are typed designations, not articles";
 constexpr const char* kOneScreen = "its register lists and enters tickets on one screen, without an entry of its own";
@@ -968,6 +969,7 @@ std::vector<Family> buildRegistry()
         .quantity = "QTE",
         .life = LifeRule{"2026-03-14", "2", 2},
         .dateCheck = kSupplierOrderDate,
+        .exemptions = {{C::Lines, kListWithoutLines}},
     });
     // The settlements of the four kinds: one list and entry, no lines.
     all.push_back({
@@ -1079,6 +1081,7 @@ std::vector<Family> buildRegistry()
         .quantity = "QTE",
         .life = LifeRule{"2026-03-14", "0000", 1},
         .exemptions = {{C::Lock, kNoLock},
+                       {C::Lines, kListWithoutLines},
                        {C::ArticleLines, kLinesWithoutArticle},
                        {C::FiscalYear, "its entry checks no date against the fiscal year"}},
     });
@@ -1125,6 +1128,7 @@ std::vector<Family> buildRegistry()
         .quantity = "QUANTITE",
         .life = LifeRule{"2026-02-02", "2", 2},
         .dateCheck = tileSheetDate<production::kTilePress>(),
+        .exemptions = {{C::Lines, kListWithoutLines}},
     });
     all.push_back({
         .name = "TilePolishingSheets",
@@ -1138,6 +1142,7 @@ std::vector<Family> buildRegistry()
         .quantity = "QUANTITE",
         .life = LifeRule{"2026-02-02", "2", 2},
         .dateCheck = tileSheetDate<production::kTilePolishing>(),
+        .exemptions = {{C::Lines, kListWithoutLines}},
     });
     // The extraction sheets and the derived-product sheets: production sheets of their own variant.
     for (const auto& [name, command, variant] :
