@@ -148,7 +148,6 @@ protected:
     virtual std::vector<Capability> needs() const = 0;
     const documents::DocumentSchema& schema() const { return family().schema(); }
 
-
     QString headersOfFamily() const
     {
         const documents::DocumentSchema& s = schema();
@@ -231,7 +230,6 @@ protected:
         EXPECT_FALSE(entry.isVisible()) << "the entry screen stayed open";
     }
 };
-
 
 // One family of the registry as a suite's parameter.
 class FamilyDocument : public FamilyDocuments, public ::testing::WithParamInterface<const Family*>
@@ -779,8 +777,7 @@ protected:
     }
     QString linesQuantity()
     {
-        return committed(
-                   QStringLiteral("SELECT SUM(%1) FROM %2").arg(family().quantity, schema().linesTable))
+        return committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(family().quantity, schema().linesTable))
             .toString();
     }
 };
@@ -955,7 +952,9 @@ INSTANTIATE_TEST_SUITE_P(Families, FiscalYearCheck,
                                                               DateCase{QDate(2026, 4, 1), true, true},
                                                               DateCase{QDate(2027, 3, 31), true, false},
                                                               DateCase{QDate(2025, 12, 31), false, false})),
-                         named<DateCase>([](const DateCase& c) { return c.date.toString("yyyyMMdd").toStdString(); }));
+                         named<DateCase>([](const DateCase& c) {
+                             return c.date.toString("yyyyMMdd").toStdString();
+                         }));
 
 // "Valider" of a settlement stamps, numbers, posts and balances the row: a failure at its last write
 // takes all of it back, the number drawn included, so another workstation numbering meanwhile is not

@@ -55,18 +55,30 @@ namespace vorta::test::families {
 const char* capabilityName(Capability c)
 {
     switch (c) {
-    case Capability::ListScreen: return "ListScreen";
-    case Capability::Footer: return "Footer";
-    case Capability::Lock: return "Lock";
-    case Capability::Entry: return "Entry";
-    case Capability::Deletion: return "Deletion";
-    case Capability::Lines: return "Lines";
-    case Capability::Numbering: return "Numbering";
-    case Capability::StoredAtAdd: return "StoredAtAdd";
-    case Capability::Save: return "Save";
-    case Capability::ArticleLines: return "ArticleLines";
-    case Capability::Life: return "Life";
-    case Capability::FiscalYear: return "FiscalYear";
+    case Capability::ListScreen:
+        return "ListScreen";
+    case Capability::Footer:
+        return "Footer";
+    case Capability::Lock:
+        return "Lock";
+    case Capability::Entry:
+        return "Entry";
+    case Capability::Deletion:
+        return "Deletion";
+    case Capability::Lines:
+        return "Lines";
+    case Capability::Numbering:
+        return "Numbering";
+    case Capability::StoredAtAdd:
+        return "StoredAtAdd";
+    case Capability::Save:
+        return "Save";
+    case Capability::ArticleLines:
+        return "ArticleLines";
+    case Capability::Life:
+        return "Life";
+    case Capability::FiscalYear:
+        return "FiscalYear";
     }
     return "?";
 }
@@ -74,9 +86,9 @@ const char* capabilityName(Capability c)
 const std::vector<Capability>& allCapabilities()
 {
     static const std::vector<Capability> all = {
-        Capability::ListScreen, Capability::Footer,      Capability::Lock, Capability::Entry,
-        Capability::Deletion,   Capability::Lines,       Capability::Numbering, Capability::StoredAtAdd,
-        Capability::Save,       Capability::ArticleLines, Capability::Life, Capability::FiscalYear};
+        Capability::ListScreen, Capability::Footer,       Capability::Lock,      Capability::Entry,
+        Capability::Deletion,   Capability::Lines,        Capability::Numbering, Capability::StoredAtAdd,
+        Capability::Save,       Capability::ArticleLines, Capability::Life,      Capability::FiscalYear};
     return all;
 }
 
@@ -262,7 +274,9 @@ void storeExpenseNotes(db::Transaction& tr, int count, int first)
             tr,
             "INSERT INTO NOTES_DEPENSES (ID_NOTE_DEP, NUM_NOTE_DEP, DATE_NOTE_DEP, MONTANT_NOTE_DEP, "
             "LIBELLE_NOTE_DEP) VALUES (:ID, :N, :D, 10, 'Fournitures')",
-            {{"ID", id}, {"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))}, {"D", dayOf(n)}});
+            {{"ID", id},
+             {"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))},
+             {"D", dayOf(n)}});
         db::executeSql(tr,
                        "INSERT INTO DET_NTE_DEP (ID_DET, ID_ENTET, DESIGNATION, QTE, MONTANT) "
                        "VALUES (GEN_ID(DET_NTE_DEP_ID_DET_GEN, 1), :ID, 'Papier', 1, 10)",
@@ -373,18 +387,19 @@ const EntryScript kTransferEntry{[](FamilyFixture& f, QDialog& d) {
                                  },
                                  valider<stock::ui::TEDIT_TRANSFERT, &stock::ui::TEDIT_TRANSFERT::Valider>()};
 
-const EntryScript kPurchaseEntry{[](FamilyFixture& f, QDialog& d) {
-                                     auto& e = static_cast<purchases::ui::TEDIT_ACHAT&>(d);
-                                     choose(e.FOURNISSEUR, 10);
-                                     f.dm->ENTET_ENTREES().field("NUM_FACT").setValue("F-1");
-                                     focusInto(e.DETAIL_ACHAT);
-                                     data::Dataset& l = f.dm->ENTREES();
-                                     ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-                                     l.field("ID_ARTICLE").setValue(1);
-                                     l.field("QUANTITE").setValue(1.0);
-                                     l.field("P_U_DA_AV_REM").setValue(QVariant::fromValue(Money::fromInt(500)));
-                                 },
-                                 valider<purchases::ui::TEDIT_ACHAT, &purchases::ui::TEDIT_ACHAT::cxButton5>()};
+const EntryScript kPurchaseEntry{
+    [](FamilyFixture& f, QDialog& d) {
+        auto& e = static_cast<purchases::ui::TEDIT_ACHAT&>(d);
+        choose(e.FOURNISSEUR, 10);
+        f.dm->ENTET_ENTREES().field("NUM_FACT").setValue("F-1");
+        focusInto(e.DETAIL_ACHAT);
+        data::Dataset& l = f.dm->ENTREES();
+        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+        l.field("ID_ARTICLE").setValue(1);
+        l.field("QUANTITE").setValue(1.0);
+        l.field("P_U_DA_AV_REM").setValue(QVariant::fromValue(Money::fromInt(500)));
+    },
+    valider<purchases::ui::TEDIT_ACHAT, &purchases::ui::TEDIT_ACHAT::cxButton5>()};
 
 const EntryScript kOtherExitEntry{
     [](FamilyFixture&, QDialog& d) {
@@ -484,54 +499,56 @@ const EntryScript kServicePurchaseEntry{
     valider<treasury::ui::TEDIT_ACHAT_PRESTATION, &treasury::ui::TEDIT_ACHAT_PRESTATION::VALIDER>()};
 
 // Tiles off the press into the central depot; polished tiles into it likewise.
-const EntryScript kTileSheetEntry{[](FamilyFixture& f, QDialog& d) {
-                                      auto& e = static_cast<production::ui::TileSheetForm&>(d);
-                                      choose(e.MAGAZIN_MP, 1);
-                                      if (e.MAGAZIN_PF && e.MAGAZIN_PF->isVisible())
-                                          choose(e.MAGAZIN_PF, 1);
-                                      focusInto(e.cxGrid2);
-                                      data::Dataset& l = f.dm->ENTREES();
-                                      ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-                                      l.field("ID_ARTICLE").setValue(1);
-                                      l.field("QUANTITE").setValue(1.0);
-                                      // Polished tiles come out graded.
-                                      if (e.MAGAZIN_PF && e.MAGAZIN_PF->isVisible())
-                                          l.field("REF_ENTREE").setValue(
-                                              QString::fromUtf8(production::tile_grades::kFirstChoice));
-                                  },
-                                  valider<production::ui::TileSheetForm, &production::ui::TileSheetForm::cxButton1>()};
+const EntryScript kTileSheetEntry{
+    [](FamilyFixture& f, QDialog& d) {
+        auto& e = static_cast<production::ui::TileSheetForm&>(d);
+        choose(e.MAGAZIN_MP, 1);
+        if (e.MAGAZIN_PF && e.MAGAZIN_PF->isVisible())
+            choose(e.MAGAZIN_PF, 1);
+        focusInto(e.cxGrid2);
+        data::Dataset& l = f.dm->ENTREES();
+        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+        l.field("ID_ARTICLE").setValue(1);
+        l.field("QUANTITE").setValue(1.0);
+        // Polished tiles come out graded.
+        if (e.MAGAZIN_PF && e.MAGAZIN_PF->isVisible())
+            l.field("REF_ENTREE").setValue(QString::fromUtf8(production::tile_grades::kFirstChoice));
+    },
+    valider<production::ui::TileSheetForm, &production::ui::TileSheetForm::cxButton1>()};
 
-const EntryScript kSupplierOrderEntry{[](FamilyFixture& f, QDialog& d) {
-                                          auto& e = static_cast<purchases::ui::TEDIT_BC_F&>(d);
-                                          choose(e.Fournisseur, 10);
-                                          choose(e.REGLEMENT, 1);
-                                          focusInto(e.DETAIL_VENTE);
-                                          data::Dataset& l = f.dm->ds("LIGNES_BC_F");
-                                          ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-                                          l.field("ID_ART").setValue(1);
-                                          l.field("QTE").setValue(1.0);
-                                          l.field("P_U_6").setValue(QVariant::fromValue(Money::fromInt(10)));
-                                      },
-                                      valider<purchases::ui::TEDIT_BC_F, &purchases::ui::TEDIT_BC_F::Valider>()};
+const EntryScript kSupplierOrderEntry{
+    [](FamilyFixture& f, QDialog& d) {
+        auto& e = static_cast<purchases::ui::TEDIT_BC_F&>(d);
+        choose(e.Fournisseur, 10);
+        choose(e.REGLEMENT, 1);
+        focusInto(e.DETAIL_VENTE);
+        data::Dataset& l = f.dm->ds("LIGNES_BC_F");
+        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+        l.field("ID_ART").setValue(1);
+        l.field("QTE").setValue(1.0);
+        l.field("P_U_6").setValue(QVariant::fromValue(Money::fromInt(10)));
+    },
+    valider<purchases::ui::TEDIT_BC_F, &purchases::ui::TEDIT_BC_F::Valider>()};
 
 // An import file: its supplier and the date of its customs declaration, one line of one tile.
-const EntryScript kImportFileEntry{[](FamilyFixture& f, QDialog& d) {
-                                       auto& e = static_cast<purchases::ui::TEDITION_D10&>(d);
-                                       data::Dataset& h = f.dm->ENTET_ENTREES();
-                                       h.field("ID_FOURN").setValue(10);
-                                       h.field("NUM_D10").setValue("D10-1");
-                                       h.field("DATE_D10").setValue(QDate(2026, 3, 10));
-                                       // The list, following the file it added, takes the keyboard back
-                                       // once after the entry is shown: the user's click on the grid comes
-                                       // after that.
-                                       QApplication::processEvents();
-                                       focusInto(e.DETAILD10);
-                                       data::Dataset& l = f.dm->ENTREES();
-                                       ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-                                       l.field("ID_ARTICLE").setValue(1);
-                                       l.field("QUANTITE").setValue(1.0);
-                                   },
-                                   valider<purchases::ui::TEDITION_D10, &purchases::ui::TEDITION_D10::cxButton5>()};
+const EntryScript kImportFileEntry{
+    [](FamilyFixture& f, QDialog& d) {
+        auto& e = static_cast<purchases::ui::TEDITION_D10&>(d);
+        data::Dataset& h = f.dm->ENTET_ENTREES();
+        h.field("ID_FOURN").setValue(10);
+        h.field("NUM_D10").setValue("D10-1");
+        h.field("DATE_D10").setValue(QDate(2026, 3, 10));
+        // The list, following the file it added, takes the keyboard back
+        // once after the entry is shown: the user's click on the grid comes
+        // after that.
+        QApplication::processEvents();
+        focusInto(e.DETAILD10);
+        data::Dataset& l = f.dm->ENTREES();
+        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
+        l.field("ID_ARTICLE").setValue(1);
+        l.field("QUANTITE").setValue(1.0);
+    },
+    valider<purchases::ui::TEDITION_D10, &purchases::ui::TEDITION_D10::cxButton5>()};
 
 // A production sheet: both depots, the tiles by the norm "Standard", one made, one line of cement
 // consumed.
@@ -555,25 +572,27 @@ const EntryScript kProductionSheetEntry{
     valider<production::ui::TEDIT_FICHE_PRODUCTION, &production::ui::TEDIT_FICHE_PRODUCTION::Valider>()};
 
 // An expense of the cash account; a receipt on it.
-const EntryScript kExpenseEntry{[](FamilyFixture&, QDialog& d) {
-                                    auto& e = static_cast<treasury::ui::TEDIT_DEPENSE&>(d);
-                                    choose(e.COMPTE, 1);
-                                    focusInto(e.LIBELLE);
-                                    QTest::keyClicks(e.LIBELLE, QStringLiteral("Loyer"));
-                                    focusInto(e.MONTANT_HT);
-                                    QTest::keyClicks(e.MONTANT_HT, QStringLiteral("100"));
-                                    QTest::keyClick(e.MONTANT_HT, Qt::Key_Tab);
-                                },
-                                valider<treasury::ui::TEDIT_DEPENSE, &treasury::ui::TEDIT_DEPENSE::VALIDER>()};
+const EntryScript kExpenseEntry{
+    [](FamilyFixture&, QDialog& d) {
+        auto& e = static_cast<treasury::ui::TEDIT_DEPENSE&>(d);
+        choose(e.COMPTE, 1);
+        focusInto(e.LIBELLE);
+        QTest::keyClicks(e.LIBELLE, QStringLiteral("Loyer"));
+        focusInto(e.MONTANT_HT);
+        QTest::keyClicks(e.MONTANT_HT, QStringLiteral("100"));
+        QTest::keyClick(e.MONTANT_HT, Qt::Key_Tab);
+    },
+    valider<treasury::ui::TEDIT_DEPENSE, &treasury::ui::TEDIT_DEPENSE::VALIDER>()};
 
-const EntryScript kReceiptEntry{[](FamilyFixture&, QDialog& d) {
-                                    auto& e = static_cast<treasury::ui::TEDIT_RECETTE&>(d);
-                                    choose(e.COMPTE, 1);
-                                    focusInto(e.MONTANT);
-                                    QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
-                                    QTest::keyClick(e.MONTANT, Qt::Key_Tab);
-                                },
-                                valider<treasury::ui::TEDIT_RECETTE, &treasury::ui::TEDIT_RECETTE::VALIDER>()};
+const EntryScript kReceiptEntry{
+    [](FamilyFixture&, QDialog& d) {
+        auto& e = static_cast<treasury::ui::TEDIT_RECETTE&>(d);
+        choose(e.COMPTE, 1);
+        focusInto(e.MONTANT);
+        QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
+        QTest::keyClick(e.MONTANT, Qt::Key_Tab);
+    },
+    valider<treasury::ui::TEDIT_RECETTE, &treasury::ui::TEDIT_RECETTE::VALIDER>()};
 
 // ------------------------------------------------------------------ the date checks of the entries
 
@@ -603,7 +622,8 @@ QVariantMap with(QVariantMap m, const QString& key, const QVariant& value)
 }
 
 const DateCheck kSalesDate{documents::FiscalYearRule::Period, [](FamilyFixture& f, const QDate& d) {
-                               newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 1));
+                               newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d,
+                                         with(kYear, "NATURE_SORTIE", 1));
                                sales::EntryOptions options;
                                options.kind = 1;
                                options.inserted = true;
@@ -638,29 +658,29 @@ const DateCheck kTransferDate{documents::FiscalYearRule::Year, [](FamilyFixture&
                                   return !stock::TransferEntry(*f.dm, nullptr, f.ui, true).dateLeft().ok;
                               }};
 
-const DateCheck kImportFileDate{documents::FiscalYearRule::Year, [](FamilyFixture& f, const QDate& d) {
-                                    newHeader(f, "ENTET_ENTREES", "DATE_DOS", d,
-                                              with(kYear, "NATURE_ENTREE", purchases::kImportNature));
-                                    return purchases::ImportFileEntry(*f.dm, f.ui, f.clock, true)
-                                               .fileDateExit()
-                                               .focus == documents::EntryField::Date;
-                                }};
+const DateCheck kImportFileDate{
+    documents::FiscalYearRule::Year, [](FamilyFixture& f, const QDate& d) {
+        newHeader(f, "ENTET_ENTREES", "DATE_DOS", d, with(kYear, "NATURE_ENTREE", purchases::kImportNature));
+        return purchases::ImportFileEntry(*f.dm, f.ui, f.clock, true).fileDateExit().focus ==
+               documents::EntryField::Date;
+    }};
 
 const DateCheck kFundTransferDate{documents::FiscalYearRule::Period, [](FamilyFixture& f, const QDate& d) {
                                       newHeader(f, "VIR_FONDS", "DATE_OPER", d, kYear);
                                       return !treasury::FundTransferEntry(*f.dm, f.ui).dateLeft().ok;
                                   }};
 
-const DateCheck kOtherExitDate{documents::FiscalYearRule::Year, [](FamilyFixture& f, const QDate& d) {
-                                   newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 10));
-                                   return stock::OtherExitEntry(*f.dm, f.ui, f.clock, true, nullptr, nullptr)
-                                              .dateExit()
-                                              .focus == documents::EntryField::Date;
-                               }};
+const DateCheck kOtherExitDate{
+    documents::FiscalYearRule::Year, [](FamilyFixture& f, const QDate& d) {
+        newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 10));
+        return stock::OtherExitEntry(*f.dm, f.ui, f.clock, true, nullptr, nullptr).dateExit().focus ==
+               documents::EntryField::Date;
+    }};
 
 // The lot sales entry: the sales entry on the lot sales' schema.
 const DateCheck kLotSalesDate{documents::FiscalYearRule::Period, [](FamilyFixture& f, const QDate& d) {
-                                  newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 1));
+                                  newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d,
+                                            with(kYear, "NATURE_SORTIE", 1));
                                   sales::EntryOptions options;
                                   options.kind = 1;
                                   options.inserted = true;
@@ -692,8 +712,8 @@ const DateCheck kProductionSheetDate{documents::FiscalYearRule::Period, [](Famil
                                          newSheet(f, 2, d);
                                          production::ProductionSheetSettings s;
                                          s.isNew = true;
-                                         return production::ProductionSheetEntry(*f.dm, f.ui,
-                                                                                  production::productionSchema(), s)
+                                         return production::ProductionSheetEntry(
+                                                    *f.dm, f.ui, production::productionSchema(), s)
                                                     .dateExit()
                                                     .focus == documents::EntryField::Date;
                                      }};
@@ -721,7 +741,8 @@ template <int Stage> DateCheck tileSheetDate()
                 production::TileSheetSettings s;
                 s.stage = Stage;
                 s.isNew = true;
-                return production::TileSheetEntry(*f.dm, f.ui, s).dateExit().focus == documents::EntryField::Date;
+                return production::TileSheetEntry(*f.dm, f.ui, s).dateExit().focus ==
+                       documents::EntryField::Date;
             }};
 }
 
@@ -745,11 +766,13 @@ constexpr const char* kNoLines = "its documents have no lines";
 constexpr const char* kListWithoutLines = "its list shows its documents only, without their lines";
 constexpr const char* kNoLock = "its documents carry no lock column";
 constexpr const char* kLinesWithoutArticle = "its lines are typed designations, not articles";
-constexpr const char* kOneScreen = "its register lists and enters tickets on one screen, without an entry of its own";
+constexpr const char* kOneScreen =
+    "its register lists and enters tickets on one screen, without an entry of its own";
 constexpr const char* kTicketDated = "a ticket is dated when it is weighed, not by the user";
 constexpr const char* kKindOfSettlements =
     "one list and entry with the customer payments (CustomerPayments), of another kind of settlement";
-constexpr const char* kKindOfPurchases = "one list and entry with the purchase invoices (Purchases), of another kind";
+constexpr const char* kKindOfPurchases =
+    "one list and entry with the purchase invoices (Purchases), of another kind";
 
 std::vector<Family> buildRegistry()
 {
@@ -786,8 +809,9 @@ std::vector<Family> buildRegistry()
                                  "TOTAL T.T.C. : 1 785.00    NET A PAYER : 1 785.00";
     const char* purchaseEmptyFooter = "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    "
                                       "TOTAL T.T.C. : 0.00    NET A PAYER : 0.00";
-    const char* salesFooter = "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL "
-                              "T.T.C. : 1 785.00    TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00";
+    const char* salesFooter =
+        "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL "
+        "T.T.C. : 1 785.00    TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00";
     using treasury::settlement_kinds::CustomerCreditNote;
     using treasury::settlement_kinds::CustomerPayment;
     using treasury::settlement_kinds::SupplierCreditNote;
@@ -815,10 +839,12 @@ std::vector<Family> buildRegistry()
         .command = purchases::purchaseKinds().at(purchases::kPurchase).command,
         .schema = purchases::purchaseSchema,
         .kind = purchases::kPurchase,
-        .store = [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kPurchase, n, first); },
+        .store = [](db::Transaction& tr, int n,
+                    int first) { storeEntries(tr, purchases::kPurchase, n, first); },
         .list = DeclaredList{purchases::purchaseKinds().at(purchases::kPurchase).screenNumber,
-                             {"L'etat des factures", "Le bon de reception standard", "Bon de reception détaillé",
-                              "Facture fournisseur", "Feuille d'imputation", "Vers Excel", "Organiser les numéros"},
+                             {"L'etat des factures", "Le bon de reception standard",
+                              "Bon de reception détaillé", "Facture fournisseur", "Feuille d'imputation",
+                              "Vers Excel", "Organiser les numéros"},
                              purchaseEmptyFooter},
         .footer = purchaseFooter,
         .entry = kPurchaseEntry,
@@ -831,7 +857,8 @@ std::vector<Family> buildRegistry()
         .command = purchases::purchaseKinds().at(purchases::kCreditNote).command,
         .schema = purchases::purchaseSchema,
         .kind = purchases::kCreditNote,
-        .store = [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kCreditNote, n, first); },
+        .store = [](db::Transaction& tr, int n,
+                    int first) { storeEntries(tr, purchases::kCreditNote, n, first); },
         .list = DeclaredList{purchases::purchaseKinds().at(purchases::kCreditNote).screenNumber,
                              {"L'etat des factures d'avoir", "Bon de retour", "Vers Excel"},
                              purchaseEmptyFooter},
@@ -847,17 +874,21 @@ std::vector<Family> buildRegistry()
         .schema = purchases::importFileSchema,
         .kind = purchases::kImportFile,
         .store = storeImportFiles,
-        .list = DeclaredList{purchases::kImportFileScreen,
-                             {"Etat des dossiers importation", "Bon de reception standard",
-                              "Bon de reception détaillé", "Bon de reception détaillé vers Excel",
-                              "Fiche calcul de coût", "Feuille d'imputation", "Vers Excel"},
-                             "Nombre de dossiers = 0    MNT DEVISE : 0.00    FRET : 0.00    C.V. DINARS : 0.00    "
-                             "D.D. : 0.00    TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT "
-                             ": 0.00    FRET DA : 0.00    CHARGES : 0.00    EN STOCK : 0.00    ECART : 0.00    "
-                             "PRECOMPTES : 0.00"},
-        .footer = "Nombre de dossiers = 150    MNT DEVISE : 600.00    FRET : 0.00    C.V. DINARS : 1 800.00    "
-                  "D.D. : 0.00    TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 2 250.00    "
-                  "FRET DA : 0.00    CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00",
+        .list =
+            DeclaredList{
+                purchases::kImportFileScreen,
+                {"Etat des dossiers importation", "Bon de reception standard", "Bon de reception détaillé",
+                 "Bon de reception détaillé vers Excel", "Fiche calcul de coût", "Feuille d'imputation",
+                 "Vers Excel"},
+                "Nombre de dossiers = 0    MNT DEVISE : 0.00    FRET : 0.00    C.V. DINARS : 0.00    "
+                "D.D. : 0.00    TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT "
+                ": 0.00    FRET DA : 0.00    CHARGES : 0.00    EN STOCK : 0.00    ECART : 0.00    "
+                "PRECOMPTES : 0.00"},
+        .footer =
+            "Nombre de dossiers = 150    MNT DEVISE : 600.00    FRET : 0.00    C.V. DINARS : 1 800.00    "
+            "D.D. : 0.00    TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 2 250.00   "
+            " "
+            "FRET DA : 0.00    CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00",
         .entry = kImportFileEntry,
         .quantity = "QUANTITE",
         .life = LifeRule{"2026-03-14", "0", 1},
@@ -938,17 +969,19 @@ std::vector<Family> buildRegistry()
         .command = QStringLiteral("Proformas1Click"),
         .schema = sales::proformaSchema,
         .store = storeProformas,
-        .list = DeclaredList{15,
-                             {"Facture proforma M1", "Facture proforma M1.1", "Facture proforma M2",
-                              "Facture proforma M3", "Facture proforma M4", "Proforma papier entête",
-                              "Proforma sans logo", "Facture proforma détaillée 01",
-                              "Facture proforma détaillée 02", "Facture proforma 01", "Facture proforma 02",
-                              "Facture proforma 03", "Facture proforma 04", "Facture proforma 05",
-                              "L'etat des factures", "Proforma excel 01", "Proforma excel 02", "Vers Excel"},
-                             "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00 "
-                             "   TIMBRE : 0.00    TOTAL FACTURE : 0.00    REMISE : 0.00"},
-        .footer = "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
-                  "TIMBRE : 0.00    TOTAL FACTURE : 0.00    REMISE : 0.00",
+        .list =
+            DeclaredList{
+                15,
+                {"Facture proforma M1", "Facture proforma M1.1", "Facture proforma M2", "Facture proforma M3",
+                 "Facture proforma M4", "Proforma papier entête", "Proforma sans logo",
+                 "Facture proforma détaillée 01", "Facture proforma détaillée 02", "Facture proforma 01",
+                 "Facture proforma 02", "Facture proforma 03", "Facture proforma 04", "Facture proforma 05",
+                 "L'etat des factures", "Proforma excel 01", "Proforma excel 02", "Vers Excel"},
+                "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00 "
+                "   TIMBRE : 0.00    TOTAL FACTURE : 0.00    REMISE : 0.00"},
+        .footer =
+            "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
+            "TIMBRE : 0.00    TOTAL FACTURE : 0.00    REMISE : 0.00",
         .entry = kProformaEntry,
         .quantity = "QTE",
         .life = LifeRule{"2026-03-14", "2", 2},
@@ -959,12 +992,15 @@ std::vector<Family> buildRegistry()
         .command = QStringLiteral("Bonsdecommandes1Click"),
         .schema = purchases::supplierOrderSchema,
         .store = storeSupplierOrders,
-        .list = DeclaredList{purchases::kSupplierOrderRights,
-                             {"Bon de commande M_00", "Bon de commande M_01", "Bon de commande M_02",
-                              "Bon de commande M_03", "Bon de commande M_04", "Bon de commande M_05",
-                              "L'etat des bons", "Vers Excel"},
-                             "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00"},
-        .footer = "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00",
+        .list =
+            DeclaredList{
+                purchases::kSupplierOrderRights,
+                {"Bon de commande M_00", "Bon de commande M_01", "Bon de commande M_02",
+                 "Bon de commande M_03", "Bon de commande M_04", "Bon de commande M_05", "L'etat des bons",
+                 "Vers Excel"},
+                "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00"},
+        .footer = "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : "
+                  "1 785.00",
         .entry = kSupplierOrderEntry,
         .quantity = "QTE",
         .life = LifeRule{"2026-03-14", "2", 2},
@@ -1029,11 +1065,14 @@ std::vector<Family> buildRegistry()
         .schema = treasury::servicePurchaseSchema,
         .kind = treasury::kServicePurchase,
         .store = storeServicePurchases,
-        .list = DeclaredList{std::nullopt,
-                             {"Le bon de reception", "Vers Excel"},
-                             "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00 "
-                             "   TIMBRE : 0.00    NET A PAYER : 0.00    REMISE : 0.00"},
-        .footer = "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00 "
+        .list =
+            DeclaredList{
+                std::nullopt,
+                {"Le bon de reception", "Vers Excel"},
+                "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00 "
+                "   TIMBRE : 0.00    NET A PAYER : 0.00    REMISE : 0.00"},
+        .footer = "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : "
+                  "1 785.00 "
                   "   TIMBRE : 0.00    NET A PAYER : 1 785.00    REMISE : 0.00",
         .entry = kServicePurchaseEntry,
         .exemptions = {{C::Lines, kNoLines},
@@ -1209,13 +1248,20 @@ const Family* familyNamed(const std::string& name)
 bool hasData(const Family& f, Capability c)
 {
     switch (c) {
-    case Capability::ListScreen: return f.list.has_value();
-    case Capability::Footer: return f.footer != nullptr;
-    case Capability::Save: return f.entry.has_value();
-    case Capability::ArticleLines: return f.entry && f.quantity;
-    case Capability::Life: return f.entry && f.quantity && f.life;
-    case Capability::FiscalYear: return f.dateCheck.has_value();
-    default: return true;
+    case Capability::ListScreen:
+        return f.list.has_value();
+    case Capability::Footer:
+        return f.footer != nullptr;
+    case Capability::Save:
+        return f.entry.has_value();
+    case Capability::ArticleLines:
+        return f.entry && f.quantity;
+    case Capability::Life:
+        return f.entry && f.quantity && f.life;
+    case Capability::FiscalYear:
+        return f.dateCheck.has_value();
+    default:
+        return true;
     }
 }
 

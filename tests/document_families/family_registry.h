@@ -135,8 +135,8 @@ std::optional<std::string> whyNot(const Family& family, const std::vector<Capabi
 
 // Skips the running case (from a fixture's SetUp or a test body), saying why, unless `family` holds
 // every one of `capabilities`.
-#define SKIP_UNLESS_FAMILY_CAN(family, capabilities)                                                    \
-    if (auto why_ = ::vorta::test::families::whyNot((family), (capabilities)))                          \
+#define SKIP_UNLESS_FAMILY_CAN(family, capabilities)                                                         \
+    if (auto why_ = ::vorta::test::families::whyNot((family), (capabilities)))                               \
     GTEST_SKIP() << *why_
 
 // A second treasury account, so that a transfer has somewhere to go.

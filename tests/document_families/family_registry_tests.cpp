@@ -97,8 +97,10 @@ bool needsData(Capability c)
     case Capability::Footer:
     case Capability::Save:
     case Capability::Life:
-    case Capability::FiscalYear: return true;
-    default: return false;
+    case Capability::FiscalYear:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -110,13 +112,14 @@ bool needsData(Capability c)
 TEST(FamilyRegistry, EveryFamilyTheProgramDeclaresIsInTheRegistry)
 {
     const QSet<QString> declared = schemasInSources();
-    ASSERT_FALSE(declared.isEmpty()) << "no schema found under " << qEnvironmentVariable("VORTA_SOURCE_DIR").toStdString();
+    ASSERT_FALSE(declared.isEmpty()) << "no schema found under "
+                                     << qEnvironmentVariable("VORTA_SOURCE_DIR").toStdString();
     QSet<QString> listed;
     for (const DeclaredSchema& d : kDeclaredSchemas)
         listed.insert(QLatin1String(d.function));
     for (const QString& name : declared)
-        EXPECT_TRUE(listed.contains(name)) << name.toStdString()
-                                           << " is declared by the program and missing from the registry's schemas";
+        EXPECT_TRUE(listed.contains(name))
+            << name.toStdString() << " is declared by the program and missing from the registry's schemas";
     for (const DeclaredSchema& d : kDeclaredSchemas) {
         EXPECT_TRUE(declared.contains(QLatin1String(d.function)))
             << d.function << " is no longer declared by the program";
@@ -147,13 +150,15 @@ TEST(FamilyRegistry, EveryFamilyHoldsEachCapabilityOrNamesWhyNot)
             for (const Exemption& e : f.exemptions)
                 if (e.capability == c) {
                     ++exemptions;
-                    EXPECT_TRUE(e.reason && *e.reason) << capabilityName(c) << ": an exemption without its reason";
+                    EXPECT_TRUE(e.reason && *e.reason)
+                        << capabilityName(c) << ": an exemption without its reason";
                 }
             EXPECT_LE(exemptions, 1) << capabilityName(c);
             if (exemptions == 0)
                 EXPECT_TRUE(hasData(f, c)) << capabilityName(c) << ": no data for its cases and no exemption";
             else if (needsData(c))
-                EXPECT_FALSE(hasData(f, c)) << capabilityName(c) << ": both exempted and given what its cases need";
+                EXPECT_FALSE(hasData(f, c))
+                    << capabilityName(c) << ": both exempted and given what its cases need";
         }
         if (f.schema().linesDataset.isEmpty()) {
             EXPECT_TRUE(whyNot(f, Capability::Lines)) << "its schema has no lines";
