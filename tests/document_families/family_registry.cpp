@@ -6,6 +6,7 @@
 #include "production/production_sheet.h"
 #include "production/tile_production.h"
 #include "production/ui/edit_fiche_production.h"
+#include "production/ui/fiche_prod_extraction.h"
 #include "production/ui/tile_sheet_form.h"
 #include "purchases/import_file.h"
 #include "purchases/import_file_list.h"
@@ -338,6 +339,22 @@ void productionSheetScreens(FamilyFixture& f)
     production::ui::registerProductionCommands(f.commands, {[context] { return context; }});
 }
 
+// The extraction and derived-product sheets take the clay of the central depot (1 000 in stock) by the
+// norm "Standard", which makes one tile of one unit of clay: an extraction rate of 100 (per cent), a
+// derived product's quantity of 1 per unit.
+template <int Rate> void extractionSheetScreens(FamilyFixture& f)
+{
+    f.exec("INSERT INTO ARTICLES (ID_ART, REF, DESIGNATION, ID_UNITE, MATIERE, GESTION_STOCK, VOLUME) "
+           "VALUES (20, 'ARG', 'Argile', 2, 2, 1, 1)");
+    f.exec("INSERT INTO INVENTAIRE (ID_INVENTAIRE, DATE_INVENTAIRE, ID_ARTICLE, ID_MAGAZIN, QUANTITE, COUT, "
+           "VALEUR) VALUES (901, DATE '2026-01-01', 20, 1, 1000, 50, 50000)");
+    f.exec("INSERT INTO NORMES (ID_NORME, NORME) VALUES (1, 'Standard')");
+    f.exec("INSERT INTO TAUX_EXTRACTION (ID_TAUX, ID_MAT, ID_NORME, ID_PF, TAUX, ARRONDI) VALUES "
+           "(GEN_ID(TAUX_EXTRACTION_ID_TAUX_GEN, 1), 20, 1, 1, :T, 3)",
+           {{"T", Rate}});
+    f.exec("UPDATE ARTICLES SET VOLUME = 1 WHERE ID_ART = 1");
+}
+
 // ------------------------------------------------------------------ what the entry screens need
 
 void choose(QComboBox* box, int id)
@@ -570,6 +587,20 @@ const EntryScript kProductionSheetEntry{
         l.field("QUANTITE").setValue(1.0);
     },
     valider<production::ui::TEDIT_FICHE_PRODUCTION, &production::ui::TEDIT_FICHE_PRODUCTION::Valider>()};
+
+// One unit of clay extracted into tiles.
+const EntryScript kExtractionSheetEntry{
+    [](FamilyFixture&, QDialog& d) {
+        auto& e = static_cast<production::ui::TFICHE_PROD_EXTRACTION&>(d);
+        choose(e.MP, 20);
+        choose(e.NORME, 1);
+        focusInto(e.QTE_MP);
+        e.QTE_MP->selectAll();
+        QTest::keyClicks(e.QTE_MP, QStringLiteral("1"));
+        focusInto(e.AUTRES);
+        focusInto(e.DATE);
+    },
+    valider<production::ui::TFICHE_PROD_EXTRACTION, &production::ui::TFICHE_PROD_EXTRACTION::cxButton1>()};
 
 // An expense of the cash account; a receipt on it.
 const EntryScript kExpenseEntry{
@@ -1194,13 +1225,14 @@ std::vector<Family> buildRegistry()
             .kind = production::kProductionKind,
             .store = variant == 3 ? storeSheets<3> : storeSheets<7>,
             .prepare = productionDepots,
+            .screens = variant == 3 ? extractionSheetScreens<100> : extractionSheetScreens<1>,
             .list = DeclaredList{production::kProductionScreen, kTileSheetPrints,
                                  "Nombre de facture = 0    00.00    00.00"},
             .footer = "Nombre de facture = 150    1 500.00    00.00",
+            .entry = kExtractionSheetEntry,
+            .quantity = "QUANTITE",
+            .life = LifeRule{"2026-03-14", "2", 2},
             .dateCheck = variant == 3 ? extractionSheetDate<3>() : extractionSheetDate<7>(),
-            .exemptions = {{C::Save, "not covered yet"},
-                           {C::ArticleLines, "not covered yet"},
-                           {C::Life, "not covered yet"}},
         });
     }
     // The weighbridge tickets: their register lists and enters them on one screen.
