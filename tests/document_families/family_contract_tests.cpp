@@ -411,8 +411,9 @@ TEST_P(DocumentLines, TheListOpensWithTheLinesOfItsFirstDocument)
         data::Dataset& lines = list->linesGrid->dataset();
         EXPECT_TRUE(lines.isActive());
         EXPECT_EQ(lines.recordCount(), 1);
-        if (lines.isActive() && lines.recordCount() > 0)
+        if (lines.isActive() && lines.recordCount() > 0) {
             EXPECT_EQ(lines.field(schema().lineHeaderKey).value(), id);
+        }
         list->cxButton4Click();
     };
     run(family().command);

@@ -669,6 +669,13 @@ const DateCheck kPurchaseDate{documents::FiscalYearRule::Period, [](FamilyFixtur
                                   return e.invoiceDateExit().focus == documents::EntryField::InvoiceDate;
                               }};
 
+const DateCheck kCreditNoteDate{documents::FiscalYearRule::Period, [](FamilyFixture& f, const QDate& d) {
+                                    newHeader(f, "ENTET_ENTREES", "DATE_FACT", d,
+                                              with(kYear, "NATURE_ENTREE", purchases::kCreditNote));
+                                    purchases::PurchaseEntry e(*f.dm, f.ui, f.clock, nullptr, true);
+                                    return e.invoiceDateExit().focus == documents::EntryField::InvoiceDate;
+                                }};
+
 const DateCheck kSettlementDate{documents::FiscalYearRule::Period, [](FamilyFixture& f, const QDate& d) {
                                     newHeader(f, "REGLT_TIERS", "DATE_REGT", d, with(kYear, "type_reg", 1));
                                     return !treasury::SettlementEntry(*f.dm, f.ui, f.clock).dateLeft().ok;
@@ -800,10 +807,9 @@ constexpr const char* kLinesWithoutArticle = "its lines are typed designations, 
 constexpr const char* kOneScreen =
     "its register lists and enters tickets on one screen, without an entry of its own";
 constexpr const char* kTicketDated = "a ticket is dated when it is weighed, not by the user";
+// The case runs on the customer payments (CustomerPayments), whose entry and date check these kinds share.
 constexpr const char* kKindOfSettlements =
-    "one list and entry with the customer payments (CustomerPayments), of another kind of settlement";
-constexpr const char* kKindOfPurchases =
-    "one list and entry with the purchase invoices (Purchases), of another kind";
+    "the customer payments' entry and date check, which CustomerPayments takes the case of";
 
 std::vector<Family> buildRegistry()
 {
@@ -894,10 +900,10 @@ std::vector<Family> buildRegistry()
                              {"L'etat des factures d'avoir", "Bon de retour", "Vers Excel"},
                              purchaseEmptyFooter},
         .footer = purchaseFooter,
-        .exemptions = {{C::Save, kKindOfPurchases},
-                       {C::ArticleLines, kKindOfPurchases},
-                       {C::Life, kKindOfPurchases},
-                       {C::FiscalYear, kKindOfPurchases}},
+        .entry = kPurchaseEntry,
+        .quantity = "QUANTITE",
+        .life = LifeRule{"2026-02-02", "0", 1},
+        .dateCheck = kCreditNoteDate,
     });
     all.push_back({
         .name = "ImportFiles",
@@ -1060,12 +1066,8 @@ std::vector<Family> buildRegistry()
             .schema = treasury::settlementSchema,
             .kind = kind,
             .list = settlementList(kind),
-            .exemptions = {{C::Footer, kKindOfSettlements},
-                           {C::Lock, kKindOfSettlements},
-                           {C::Entry, kKindOfSettlements},
-                           {C::Deletion, kKindOfSettlements},
-                           {C::Lines, kNoLines},
-                           {C::Numbering, kKindOfSettlements},
+            .footer = "REMISE : 0.00    MONTANT : 1 500.00",
+            .exemptions = {{C::Lines, kNoLines},
                            {C::Save, kKindOfSettlements},
                            {C::ArticleLines, kNoLines},
                            {C::Life, kNoLines},

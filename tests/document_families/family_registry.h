@@ -87,7 +87,7 @@ struct Family
     int kind = 0; // the kind its list shows
     // Stores `count` documents of the fiscal year, each of one line (where the family has lines), totalling
     // 10.00, numbered from `first` on.
-    std::function<void(db::Transaction&, int count, int first)> store;
+    std::function<void(db::Transaction&, int count, int first)> store = {};
     // What the company file needs before a document of the family is added; none: nothing.
     std::function<void(db::Transaction&)> prepare = {};
     // What its screens need on the test company before its list is opened (committed after).
@@ -97,15 +97,15 @@ struct Family
     bool cancelsChanges = true;
 
     // ---- the data of the capabilities that need some; a capability without its data names an exemption
-    std::optional<DeclaredList> list;   // ListScreen
-    const char* footer = nullptr;       // Footer: its list's footer over 150 documents
-    std::optional<EntryScript> entry;   // Save (and ArticleLines, Life)
-    const char* quantity = nullptr;     // ArticleLines, Life: the lines' quantity column
-    const char* typedLines = nullptr;   // the lines the user types, where they are not the schema's
-    std::optional<LifeRule> life;       // Life
-    std::optional<DateCheck> dateCheck; // FiscalYear
+    std::optional<DeclaredList> list = {};   // ListScreen
+    const char* footer = nullptr;            // Footer: its list's footer over 150 documents
+    std::optional<EntryScript> entry = {};   // Save (and ArticleLines, Life)
+    const char* quantity = nullptr;          // ArticleLines, Life: the lines' quantity column
+    const char* typedLines = nullptr;        // the lines the user types, where they are not the schema's
+    std::optional<LifeRule> life = {};       // Life
+    std::optional<DateCheck> dateCheck = {}; // FiscalYear
 
-    std::vector<Exemption> exemptions;
+    std::vector<Exemption> exemptions = {};
 };
 
 // The registry, in the order the suites list their cases.

@@ -154,18 +154,20 @@ TEST(FamilyRegistry, EveryFamilyHoldsEachCapabilityOrNamesWhyNot)
                         << capabilityName(c) << ": an exemption without its reason";
                 }
             EXPECT_LE(exemptions, 1) << capabilityName(c);
-            if (exemptions == 0)
+            if (exemptions == 0) {
                 EXPECT_TRUE(hasData(f, c)) << capabilityName(c) << ": no data for its cases and no exemption";
-            else if (needsData(c))
+            } else if (needsData(c)) {
                 EXPECT_FALSE(hasData(f, c))
                     << capabilityName(c) << ": both exempted and given what its cases need";
+            }
         }
         if (f.schema().linesDataset.isEmpty()) {
             EXPECT_TRUE(whyNot(f, Capability::Lines)) << "its schema has no lines";
             EXPECT_TRUE(whyNot(f, Capability::ArticleLines)) << "its schema has no lines";
         }
-        if (f.schema().locked.isEmpty())
+        if (f.schema().locked.isEmpty()) {
             EXPECT_TRUE(whyNot(f, Capability::Lock)) << "its schema has no lock column";
+        }
     }
 }
 
