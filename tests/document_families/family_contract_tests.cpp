@@ -1,5 +1,6 @@
-// What every document family's list and entry screens owe the user, one table of families run through
-// the same cases: each family opened by its own menu command on the test company.
+// What every document family's list and entry screens owe the user: each suite runs over the registry of
+// families (family_registry.h), each family opened by its own menu command on the test company, and
+// takes every family that has the capability it tests; the others are skipped with their exemption.
 #include "tests/document_families/family_registry.h"
 
 #include "core/db/database_error.h"
