@@ -460,16 +460,19 @@ const EntryScript kProformaEntry{[](FamilyFixture& f, QDialog& d) {
                                  },
                                  valider<sales::ui::TEDIT_PROFORMA, &sales::ui::TEDIT_PROFORMA::cxButton5>()};
 
-const EntryScript kSettlementEntry{
-    [](FamilyFixture&, QDialog& d) {
-        auto& e = static_cast<treasury::ui::TEDIT_REGLT_TIERS&>(d);
-        choose(e.COMPTE, 1);
-        choose(e.TIERS, 1);
-        e.TIERSExit();
-        focusInto(e.MONTANT);
-        QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
-    },
-    valider<treasury::ui::TEDIT_REGLT_TIERS, &treasury::ui::TEDIT_REGLT_TIERS::VALIDER>()};
+// A settlement of 100 on the cash account from the customer, or to the supplier, of its kind's side.
+EntryScript settlementEntry(int party)
+{
+    return {[party](FamilyFixture&, QDialog& d) {
+                auto& e = static_cast<treasury::ui::TEDIT_REGLT_TIERS&>(d);
+                choose(e.COMPTE, 1);
+                choose(e.TIERS, party);
+                e.TIERSExit();
+                focusInto(e.MONTANT);
+                QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
+            },
+            valider<treasury::ui::TEDIT_REGLT_TIERS, &treasury::ui::TEDIT_REGLT_TIERS::VALIDER>()};
+}
 
 const EntryScript kFundTransferEntry{
     [](FamilyFixture&, QDialog& d) {
@@ -676,10 +679,13 @@ const DateCheck kCreditNoteDate{documents::FiscalYearRule::Period, [](FamilyFixt
                                     return e.invoiceDateExit().focus == documents::EntryField::InvoiceDate;
                                 }};
 
-const DateCheck kSettlementDate{documents::FiscalYearRule::Period, [](FamilyFixture& f, const QDate& d) {
-                                    newHeader(f, "REGLT_TIERS", "DATE_REGT", d, with(kYear, "type_reg", 1));
-                                    return !treasury::SettlementEntry(*f.dm, f.ui, f.clock).dateLeft().ok;
-                                }};
+DateCheck settlementDate(int kind)
+{
+    return {documents::FiscalYearRule::Period, [kind](FamilyFixture& f, const QDate& d) {
+                newHeader(f, "REGLT_TIERS", "DATE_REGT", d, with(kYear, "type_reg", kind));
+                return !treasury::SettlementEntry(*f.dm, f.ui, f.clock).dateLeft().ok;
+            }};
+}
 
 const DateCheck kProformaDate{documents::FiscalYearRule::Year, [](FamilyFixture& f, const QDate& d) {
                                   newHeader(f, "ENTET_PROFORMA", "DATE_FACT", d, kYear);
@@ -807,9 +813,6 @@ constexpr const char* kLinesWithoutArticle = "its lines are typed designations, 
 constexpr const char* kOneScreen =
     "its register lists and enters tickets on one screen, without an entry of its own";
 constexpr const char* kTicketDated = "a ticket is dated when it is weighed, not by the user";
-// The case runs on the customer payments (CustomerPayments), whose entry and date check these kinds share.
-constexpr const char* kKindOfSettlements =
-    "the customer payments' entry and date check, which CustomerPayments takes the case of";
 
 std::vector<Family> buildRegistry()
 {
@@ -1053,26 +1056,22 @@ std::vector<Family> buildRegistry()
         .store = storeSettlements<CustomerPayment>,
         .list = settlementList(CustomerPayment),
         .footer = "REMISE : 0.00    MONTANT : 1 500.00",
-        .entry = kSettlementEntry,
-        .dateCheck = kSettlementDate,
+        .entry = settlementEntry(1),
+        .dateCheck = settlementDate(CustomerPayment),
         .exemptions = {{C::Lines, kNoLines}, {C::ArticleLines, kNoLines}, {C::Life, kNoLines}},
     });
     for (const auto& [name, kind] : {std::pair{"CustomerCreditNotes", CustomerCreditNote},
                                      std::pair{"SupplierPayments", SupplierPayment},
                                      std::pair{"SupplierCreditNotes", SupplierCreditNote}}) {
-        Family f{
-            .name = name,
-            .command = treasury::settlementKinds().at(kind).command,
-            .schema = treasury::settlementSchema,
-            .kind = kind,
-            .list = settlementList(kind),
-            .footer = "REMISE : 0.00    MONTANT : 1 500.00",
-            .exemptions = {{C::Lines, kNoLines},
-                           {C::Save, kKindOfSettlements},
-                           {C::ArticleLines, kNoLines},
-                           {C::Life, kNoLines},
-                           {C::FiscalYear, kKindOfSettlements}},
-        };
+        Family f{.name = name,
+                 .command = treasury::settlementKinds().at(kind).command,
+                 .schema = treasury::settlementSchema,
+                 .kind = kind,
+                 .list = settlementList(kind),
+                 .footer = "REMISE : 0.00    MONTANT : 1 500.00",
+                 .entry = settlementEntry(treasury::sideOf(kind) == 1 ? 1 : 10),
+                 .dateCheck = settlementDate(kind),
+                 .exemptions = {{C::Lines, kNoLines}, {C::ArticleLines, kNoLines}, {C::Life, kNoLines}}};
         if (kind == CustomerCreditNote)
             f.store = storeSettlements<CustomerCreditNote>;
         else if (kind == SupplierPayment)
