@@ -1,6 +1,7 @@
-// What every document family's list and entry screens owe the user, one table of families run through
-// the same cases: each family opened by its own menu command on the test company.
-#include "tests/document_families/family_fixture.h"
+// What every document family's list and entry screens owe the user: each suite runs over the registry of
+// families (family_registry.h), each family opened by its own menu command on the test company, and
+// takes every family that has the capability it tests; the others are skipped with their exemption.
+#include "tests/document_families/family_registry.h"
 
 #include "core/db/database_error.h"
 #include "ui_common/entry_form.h"
@@ -65,431 +66,6 @@ namespace vorta::test::families {
 
 namespace {
 
-// One family as the cases see it: the menu command opening its list, its schema and the kind its list
-// shows, how documents of the fiscal year are stored for it (each of one line, totalling 10.00,
-// numbered from `first` on), and its list's footer over 150 of them.
-struct Family
-{
-    const char* name;
-    QString command;
-    const documents::DocumentSchema& (*schema)();
-    int kind;
-    std::function<void(db::Transaction&, int count, int first)> store;
-    const char* footer; // over 150 documents
-    // "Annuler" of the entry screen gives a change up; where it serves new documents only (sales),
-    // a change is left by Escape.
-    bool cancelsChanges = true;
-    // What the company file needs before a document of the family is added; none: nothing.
-    std::function<void(db::Transaction&)> prepare = {};
-};
-
-void storeTransfers(db::Transaction& tr, int count, int first)
-{
-    StockDocuments docs(tr);
-    for (int n = 1; n <= count; ++n) {
-        TransferLine l;
-        l.number = QString::number(first + n - 1);
-        l.date = QDate(2026, 2, 1).addDays(n % 28);
-        l.quantity = 1;
-        docs.transfer(l);
-    }
-    db::executeSql(tr, "UPDATE ENTETE_TRANSFERT SET TOTAL_HT = 10");
-}
-
-void storeEntries(db::Transaction& tr, int kind, int count, int first)
-{
-    StockDocuments docs(tr);
-    for (int n = 1; n <= count; ++n) {
-        EntryLine l;
-        l.kind = kind;
-        l.number = QString::number(first + n - 1);
-        l.date = QDate(2026, 2, 1).addDays(n % 28);
-        l.quantity = 1;
-        docs.entry(l);
-    }
-    db::executeSql(tr,
-                   "UPDATE ENTETE_ENTREES SET TOTAL_HT = 10, TOTAL_TVA = 1.90, TOTAL_TTC = 11.90, "
-                   "NET_A_PAYER = 11.90 WHERE NATURE_ENTREE = :K",
-                   {{"K", kind}});
-}
-
-// Import files are listed by the date of their customs declaration.
-void storeImportFiles(db::Transaction& tr, int count, int first)
-{
-    storeEntries(tr, purchases::kImportFile, count, first);
-    db::executeSql(tr,
-                   "UPDATE ENTETE_ENTREES SET DATE_D10 = DATE_FACT, NUM_D10 = NUM_DOS, MONTANT_DEVISE = 4, "
-                   "CV_D10 = 12, TOTAL_D10_DA = 15, VALEUR_STOCK = 15 WHERE NATURE_ENTREE = 1");
-}
-
-void storeOtherExits(db::Transaction& tr, int count, int first)
-{
-    StockDocuments docs(tr);
-    for (int n = 1; n <= count; ++n) {
-        SaleLine l;
-        l.kind = 10;
-        l.number = QString::number(first + n - 1);
-        l.date = QDate(2026, 2, 1).addDays(n % 28);
-        l.quantity = 1;
-        docs.sale(l);
-    }
-    // The flags an entry screen's new header carries, which the list's query asks for.
-    db::executeSql(tr, "UPDATE ENTETE_SORTIES SET TOTAL_CONSOMMATION = 10, F_POSE = 0, REFACTION = 0 "
-                       "WHERE NATURE_SORTIE = 10");
-}
-
-const Family kFamilies[] = {
-    {"Transfers", QStringLiteral("Bonsdetransfert1Click"), stock::transferSchema, 0, storeTransfers,
-     "Nombre de facture = 150    TOTAL H.T. : 1 500.00"},
-    {"Purchases", purchases::purchaseKinds().at(purchases::kPurchase).command, purchases::purchaseSchema,
-     purchases::kPurchase,
-     [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kPurchase, n, first); },
-     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
-     "NET A PAYER : 1 785.00"},
-    {"OtherExits", QStringLiteral("Autressorties1Click"), stock::otherExitSchema, 10, storeOtherExits,
-     "150   TOTAL : 1 500.00"},
-    {"OtherEntries", QStringLiteral("AutresEntres1Click"), stock::otherEntrySchema, 10,
-     [](db::Transaction& tr, int n, int first) { storeEntries(tr, 10, n, first); }, "150   TOTAL : 1 500.00"},
-};
-
-// Transformation sheets: entry documents of kind 3 of TYPE_PRODUCTION 2.
-void storeProductionSheets(db::Transaction& tr, int count, int first)
-{
-    storeEntries(tr, production::kProductionKind, count, first);
-    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = 2 WHERE NATURE_ENTREE = 3");
-}
-
-// Tile sheets of one stage: entry documents of kind 3 of TYPE_PRODUCTION 4 (press) or 5 (polishing).
-template <int Stage> void storeTileSheets(db::Transaction& tr, int count, int first)
-{
-    storeEntries(tr, production::kProductionKind, count, first);
-    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = :T WHERE NATURE_ENTREE = 3",
-                   {{"T", Stage}});
-}
-
-void PrintTo(const Family& f, std::ostream* os)
-{
-    *os << f.name;
-}
-
-void storeSales(db::Transaction& tr, int count, int first)
-{
-    StockDocuments docs(tr);
-    for (int n = 1; n <= count; ++n) {
-        SaleLine l;
-        l.kind = 1;
-        l.number = QString::number(first + n - 1);
-        l.date = QDate(2026, 2, 1).addDays(n % 28);
-        l.quantity = 1;
-        docs.sale(l);
-    }
-    db::executeSql(tr,
-                   "UPDATE ENTETE_SORTIES SET F_POSE = 0, REFACTION = 0, TOTAL_HT = 10, TOTAL_TVA = 1.90, "
-                   "TOTAL_TTC = 11.90, TOTAL_FACTURE = 11.90 WHERE NATURE_SORTIE = 1");
-}
-
-void storeProformas(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n) {
-        const QVariant id = db::selectValue(tr, "SELECT GEN_ID(PROFORMA_ID_PROF_GEN, 1) FROM RDB$DATABASE");
-        db::executeSql(tr,
-                       "INSERT INTO PROFORMA (ID_PROF, NUM_FACT, DATE_FACT, ID_CLIENT, TOTAL_HT, LOCKED) "
-                       "VALUES (:ID, :N, :D, 1, 10, 1)",
-                       {{"ID", id}, {"N", first + n - 1}, {"D", QDate(2026, 2, 1).addDays(n % 28)}});
-        db::executeSql(
-            tr,
-            "INSERT INTO LIGNES_PROFORMA (ID_L_PROF, ID_ENTET, ID_CLIENT, ID_ART, QTE, PRIX_U, HT) "
-            "VALUES (GEN_ID(LIGNES_PROFORMA_ID_L_PROF_GEN, 1), :ID, 1, 1, 1, 10, 10)",
-            {{"ID", id}});
-    }
-}
-
-void storeSupplierOrders(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n) {
-        const QVariant id =
-            db::selectValue(tr, "SELECT GEN_ID(ENTET_BC_F_ID_ENT_BD_F_GEN, 1) FROM RDB$DATABASE");
-        db::executeSql(tr,
-                       "INSERT INTO ENTET_BC_F (ID_ENT_BD_F, NUM_BC, DATE_BC, ID_TIER, TOTAL_HT, TOTAL_TVA, "
-                       "TOTAL_TTC, TIMBRE, TOTAL_BCF, ID_REGLEMENT, LOCKED) "
-                       "VALUES (:ID, :N, :D, 10, 10, 1.90, 11.90, 0, 11.90, 1, 1)",
-                       {{"ID", id}, {"N", first + n - 1}, {"D", QDate(2026, 2, 1).addDays(n % 28)}});
-        db::executeSql(
-            tr,
-            "INSERT INTO BC_F (ID_BC_F, ID_ENTET, ID_FOUR, ID_ART, TAUX_TVA, QTE, P_U_6, HT, TVA, TTC) "
-            "VALUES (GEN_ID(BC_F_ID_BC_F_GEN, 1), :ID, 10, 1, 19, 1, 10, 10, 1.90, 11.90)",
-            {{"ID", id}});
-    }
-}
-
-const Family kSupplierOrders{"SupplierOrders",
-                             QStringLiteral("Bonsdecommandes1Click"),
-                             purchases::supplierOrderSchema,
-                             0,
-                             storeSupplierOrders,
-                             "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    "
-                             "TOTAL T.T.C. : 1 785.00"};
-
-void storeSettlements(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n)
-        db::executeSql(tr,
-                       "INSERT INTO REGL_TIERS (ID_REGL, DATE_REGT, ID_CPTE, ID_TIER, TYPE_REGT, MONTANT, "
-                       "NUM_PIECE) VALUES (GEN_ID(REGL_TIERS_ID_REGL_GEN, 1), :D, 1, 1, 1, 10, :N)",
-                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
-}
-
-void storeExpenses(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n)
-        db::executeSql(tr,
-                       "INSERT INTO DEPENSES (ID_DEP, DATE_DEP, ID_CPTE, MONTANT, NUM_DEP) "
-                       "VALUES (GEN_ID(DEPENSES_ID_DEP_GEN, 1), :D, 1, 10, :N)",
-                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
-}
-
-void storeReceipts(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n)
-        db::executeSql(tr,
-                       "INSERT INTO RECETTES (ID_REC, DATE_REC, ID_CPTE, MONTANT, NUM_REC) "
-                       "VALUES (GEN_ID(RECETTES_ID_REC_GEN, 1), :D, 1, 10, :N)",
-                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
-}
-
-// A second treasury account, so that a transfer has somewhere to go.
-void addBankAccount(db::Transaction& tr)
-{
-    db::executeSql(tr, "UPDATE OR INSERT INTO COMPTES_TRESORIE (ID_CPTE, CPTE, NOM_CPTE, REG_V_C) "
-                       "VALUES (2, '512', 'Banque', 1) MATCHING (ID_CPTE)");
-}
-
-void storeFundTransfers(db::Transaction& tr, int count, int first)
-{
-    addBankAccount(tr);
-    for (int n = 1; n <= count; ++n)
-        db::executeSql(tr,
-                       "INSERT INTO VIR_FONDS (ID_VIR, NUM_VIR_FOND, DATE_OPER, ID_COMPTE_CREDIT, "
-                       "ID_COMPTE_DEBIT, LIBELLE, MONTANT, LOCKED) VALUES (GEN_ID(VIR_FONDS_ID_VIR_GEN, 1), "
-                       ":N, :D, 1, 2, 'Versement', 10, 1)",
-                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
-}
-
-// Purchases of services: entry headers of kind 5 without lines.
-void storeServicePurchases(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n)
-        db::executeSql(tr,
-                       "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, "
-                       "ID_FOURN, DENOMINATION, STOCKER, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, NET_A_PAYER) VALUES "
-                       "(GEN_ID(ENTETE_ENTREES_ID_ENT_ENT_GEN, 1), 5, :N, :N, :D, 10, 'Fournisseur', 0, 10, "
-                       "1.90, 11.90, 11.90)",
-                       {{"D", QDate(2026, 2, 1).addDays(n % 28)}, {"N", first + n - 1}});
-}
-
-// The families whose list screen the cases below open: the ones above, the sales invoices, the
-// proformas (which have no closing: VEROUILLE is not theirs), the customer payments, the fund
-// transfers and the purchases of services (none of the three has lines).
-const Family kListFamilies[] = {
-    kFamilies[0],
-    kFamilies[1],
-    kFamilies[2],
-    kFamilies[3],
-    {"Sales", sales::salesKind(1).command, sales::salesSchema, 1, storeSales,
-     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
-     "TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00",
-     false},
-    {"Proformas", QStringLiteral("Proformas1Click"), sales::proformaSchema, 0, storeProformas,
-     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
-     "TIMBRE : 0.00    TOTAL FACTURE : 0.00    REMISE : 0.00"},
-    {"CustomerPayments", treasury::settlementKinds().at(treasury::settlement_kinds::CustomerPayment).command,
-     treasury::settlementSchema, treasury::settlement_kinds::CustomerPayment, storeSettlements,
-     "REMISE : 0.00    MONTANT : 1 500.00"},
-    {"FundTransfers", QStringLiteral("Virementdefonds1Click"), treasury::fundTransferSchema, 0,
-     storeFundTransfers, "1 500.00"},
-    {"ServicePurchases", treasury::servicePurchaseKind().command, treasury::servicePurchaseSchema,
-     treasury::kServicePurchase, storeServicePurchases,
-     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
-     "TIMBRE : 0.00    NET A PAYER : 1 785.00    REMISE : 0.00"},
-    // The lot sales invoices: the sales invoices listed and entered lot by lot.
-    {"LotSales", sales::lots::lotSalesKind(1).command, sales::lots::lotSalesSchema, 1, storeSales,
-     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
-     "TIMBRE : 0.00    REMISE : 0.00    NET A PAYER : 1 785.00",
-     false},
-    // The tile sheets of the press and of polishing: production sheets of TYPE_PRODUCTION 4 and 5.
-    {"TilePressSheets", QStringLiteral("Presse1Click"), production::tileSchema, production::kProductionKind,
-     storeTileSheets<production::kTilePress>, "Nombre de facture = 150"},
-    {"TilePolishingSheets", QStringLiteral("Ponage1Click"), production::tileSchema,
-     production::kProductionKind, storeTileSheets<production::kTilePolishing>, "Nombre de facture = 150"},
-};
-
-void storeExpenseNotes(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n) {
-        const QVariant id =
-            db::selectValue(tr, "SELECT GEN_ID(NOTES_DEPENSES_ID_NOTE_DEP_GEN, 1) FROM RDB$DATABASE");
-        db::executeSql(
-            tr,
-            "INSERT INTO NOTES_DEPENSES (ID_NOTE_DEP, NUM_NOTE_DEP, DATE_NOTE_DEP, MONTANT_NOTE_DEP, "
-            "LIBELLE_NOTE_DEP) VALUES (:ID, :N, :D, 10, 'Fournitures')",
-            {{"ID", id},
-             {"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))},
-             {"D", QDate(2026, 2, 1).addDays(n % 28)}});
-        db::executeSql(tr,
-                       "INSERT INTO DET_NTE_DEP (ID_DET, ID_ENTET, DESIGNATION, QTE, MONTANT) "
-                       "VALUES (GEN_ID(DET_NTE_DEP_ID_DET_GEN, 1), :ID, 'Papier', 1, 10)",
-                       {{"ID", id}});
-    }
-}
-
-void storeReceiptNotes(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n)
-        db::executeSql(
-            tr,
-            "INSERT INTO NOTES_RECETTES (ID_NOTE_REC, NUM_NOTE_REC, DATE_NOTE_REC, MONTANT_NOTE_REC, "
-            "LIBELLE_NOTE_REC) VALUES (GEN_ID(NOTES_RECETTES_ID_NOTE_REC_GEN, 1), :N, :D, 10, 'Vente')",
-            {{"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))},
-             {"D", QDate(2026, 2, 1).addDays(n % 28)}});
-}
-
-// The notes have no lock: every list case but the lock's.
-const Family kNoteFamilies[] = {
-    {"ExpenseNotes", QStringLiteral("Notesdedepenses1Click"), treasury::expenseNoteSchema, 0,
-     storeExpenseNotes, "NUM = 150    MONTANTS : 1 500.00"},
-    {"ReceiptNotes", QStringLiteral("Notesdencaissement1Click"), treasury::receiptNoteSchema, 0,
-     storeReceiptNotes, "NUM = 150    MONTANTS : 1 500.00"},
-};
-
-// The extraction sheets and the derived-product sheets: production sheets of their own variant.
-void storeSheetsOfVariant(db::Transaction& tr, int variant, int count, int first)
-{
-    storeEntries(tr, production::kProductionKind, count, first);
-    db::executeSql(tr, "UPDATE ENTETE_ENTREES SET TYPE_PRODUCTION = :T WHERE NATURE_ENTREE = 3",
-                   {{"T", variant}});
-}
-
-// "Ajouter" of a production list needs the settings' two production depots.
-void productionDepots(db::Transaction& tr)
-{
-    db::executeSql(tr, "UPDATE PARAMETRES SET ID_DEPOT_PF = 1, ID_DEPOT_MT = 1");
-}
-
-const Family kExtractionFamilies[] = {
-    {"ExtractionSheets", QStringLiteral("Fichedeproduction1Click"), production::productionSchema,
-     production::kProductionKind,
-     [](db::Transaction& tr, int n, int first) { storeSheetsOfVariant(tr, 3, n, first); },
-     "Nombre de facture = 150    1 500.00    00.00", true, productionDepots},
-    {"DerivedSheets", QStringLiteral("Fichesdeproduction1Click"), production::productionSchema,
-     production::kProductionKind,
-     [](db::Transaction& tr, int n, int first) { storeSheetsOfVariant(tr, 7, n, first); },
-     "Nombre de facture = 150    1 500.00    00.00", true, productionDepots},
-};
-
-// Weighbridge tickets of one load each (tare 10, gross 30), numbered as the register numbers them.
-void storeTickets(db::Transaction& tr, int count, int first)
-{
-    for (int n = 1; n <= count; ++n)
-        db::executeSql(
-            tr,
-            "INSERT INTO BULLETIN_PESEES (ID_BUL, NUM_BUL, ID_CAMION, ID_CLIENT, ID_ARTICLE, TARE, "
-            "BRUTE, NET, DATE_TARE, DATE_BRUTE, LOCKED, ACHAT_VENTE, IS_TARED, IS_WEIGHTED, "
-            "IS_AUTO, IS_TRANSERED) VALUES (GEN_ID(BULLETIN_PESEES_ID_BUL_GEN, 1), :N, 1, 1, 1, "
-            "10, 30, 20, :D, :D, 1, 1, 1, 1, 1, 0)",
-            {{"D", QDateTime(QDate(2026, 2, 1).addDays(n % 28), QTime(8, 0))},
-             {"N", QStringLiteral("%1").arg(first + n - 1, 5, 10, QLatin1Char('0'))}});
-}
-
-// The weighbridge tickets: their register lists and enters them on one screen, so the cases of an
-// entry screen of its own (a new document given up or saved, a change relocked on return, the lines
-// shown) are not theirs, and neither is the fiscal-year check (a ticket is dated when it is weighed).
-const Family kTickets{
-    "WeighbridgeTickets", QStringLiteral("Bacule1Click"), weighbridge::ticketSchema, 0, storeTickets, ""};
-
-const Family kEditedFamilies[] = {
-    kListFamilies[0],       kListFamilies[1],       kListFamilies[2], kListFamilies[3],  kListFamilies[4],
-    kListFamilies[5],       kListFamilies[6],       kListFamilies[7], kListFamilies[8],  kNoteFamilies[0],
-    kNoteFamilies[1],       kListFamilies[9],       kSupplierOrders,  kListFamilies[10], kListFamilies[11],
-    kExtractionFamilies[0], kExtractionFamilies[1],
-};
-
-// Every list screen's footer: the families above and the purchase credit notes, a list of their own.
-const Family kFooterFamilies[] = {
-    kListFamilies[0],
-    kListFamilies[1],
-    kListFamilies[2],
-    kListFamilies[3],
-    kListFamilies[4],
-    kListFamilies[5],
-    kListFamilies[6],
-    kListFamilies[7],
-    kListFamilies[8],
-    kNoteFamilies[0],
-    kNoteFamilies[1],
-    {"PurchaseCreditNotes", purchases::purchaseKinds().at(purchases::kCreditNote).command,
-     purchases::purchaseSchema, purchases::kCreditNote,
-     [](db::Transaction& tr, int n, int first) { storeEntries(tr, purchases::kCreditNote, n, first); },
-     "Nombre de facture = 150    TOTAL H.T. : 1 500.00    TOTAL TVA : 285.00    TOTAL T.T.C. : 1 785.00    "
-     "NET A PAYER : 1 785.00"},
-    {"ProductionSheets", QStringLiteral("Production2Click"), production::productionSchema,
-     production::kProductionKind, storeProductionSheets, "150"},
-    {"ImportFiles", QStringLiteral("Imoprtation1Click"), purchases::importFileSchema, purchases::kImportFile,
-     storeImportFiles,
-     "Nombre de dossiers = 150    MNT DEVISE : 600.00    FRET : 0.00    C.V. DINARS : 1 800.00    D.D. : "
-     "0.00    "
-     "TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 2 250.00    FRET DA : 0.00    "
-     "CHARGES : 0.00    EN STOCK : 2 250.00    ECART : 0.00    PRECOMPTES : 0.00"},
-    kListFamilies[9],
-    kSupplierOrders,
-    kListFamilies[10],
-    kListFamilies[11],
-    kExtractionFamilies[0],
-    kExtractionFamilies[1],
-    // Not the weighbridge tickets: their register stands on the last ticket weighed, so its list has
-    // fetched every row before the footer shows.
-};
-
-const Family kNumberedFamilies[] = {
-    kListFamilies[0],
-    kListFamilies[1],
-    kListFamilies[2],
-    kListFamilies[3],
-    kListFamilies[4],
-    kListFamilies[5],
-    kListFamilies[6],
-    kListFamilies[7],
-    kListFamilies[8],
-    kNoteFamilies[0],
-    kNoteFamilies[1],
-    {"Expenses", QString(), treasury::expenseSchema, 0, storeExpenses, ""},
-    {"Receipts", QString(), treasury::receiptSchema, 0, storeReceipts, ""},
-    kFooterFamilies[12],
-    kListFamilies[9],
-    kSupplierOrders,
-    kListFamilies[10],
-    kExtractionFamilies[0],
-    kExtractionFamilies[1],
-    kTickets,
-};
-
-// The families whose list keeps a locked document from change and deletion: those with a list screen
-// and the weighbridge tickets.
-const Family kLockedFamilies[] = {
-    kListFamilies[0],  kListFamilies[1],  kListFamilies[2], kListFamilies[3], kListFamilies[4],
-    kListFamilies[5],  kListFamilies[6],  kListFamilies[7], kListFamilies[8], kListFamilies[9],
-    kListFamilies[10], kListFamilies[11], kTickets,
-};
-
-// The families whose list deletes a free document: those with an entry screen and the tickets.
-const Family kDeletedFamilies[] = {
-    kEditedFamilies[0],  kEditedFamilies[1],  kEditedFamilies[2],
-    kEditedFamilies[3],  kEditedFamilies[4],  kEditedFamilies[5],
-    kEditedFamilies[6],  kEditedFamilies[7],  kEditedFamilies[8],
-    kEditedFamilies[9],  kEditedFamilies[10], kEditedFamilies[11],
-    kEditedFamilies[12], kEditedFamilies[13], kEditedFamilies[14],
-    kEditedFamilies[15], kEditedFamilies[16], kTickets,
-};
-
 // A family's list as the cases drive it: a list screen of its own, or the weighbridge tickets' register,
 // whose list and entry share one screen.
 struct ListDriver
@@ -535,43 +111,6 @@ ListDriver listOf(QDialog& d)
     return {};
 }
 
-class DocumentFamilyContract : public FamilyFixture, public ::testing::WithParamInterface<Family>
-{
-};
-
-std::string familyName(const ::testing::TestParamInfo<Family>& info)
-{
-    return info.param.name;
-}
-
-} // namespace
-
-// The list opens on its first packet of documents; its footer still counts and sums every document of
-// the period, as the server does over the list's own query.
-TEST_P(DocumentFamilyContract, TheListFooterTotalsEveryDocumentBeyondTheFirstFetch)
-{
-    const Family& family = GetParam();
-    const int count = 150; // more than one packet of the list's rows
-    family.store(dm->TR_VORTA, count, 1);
-    dm->TR_VORTA.commitRetaining();
-    QString footer;
-    int fetched = -1;
-    onScreen = [&](QDialog& d) {
-        const ListDriver list = listOf(d);
-        ASSERT_TRUE(list) << d.objectName().toStdString();
-        QApplication::processEvents();
-        footer = list.footer->text();
-        fetched = list.documents->recordCount();
-    };
-    run(family.command);
-    EXPECT_LT(fetched, count) << "the list is expected to open on its first rows only";
-    EXPECT_EQ(footer.toStdString(), family.footer);
-}
-
-INSTANTIATE_TEST_SUITE_P(Families, DocumentFamilyContract, ::testing::ValuesIn(kFooterFamilies), familyName);
-
-namespace {
-
 // The family's documents and lines as the company database holds them: through the list's own
 // transaction, and as another workstation sees them (committed only).
 struct Counts
@@ -585,11 +124,15 @@ void PrintTo(const Counts& c, std::ostream* os)
     *os << c.headers << " documents, " << c.lines << " lines";
 }
 
+// A suite over the registry: SetUp skips a family that lacks one of the capabilities `needs()` names,
+// saying why, before anything is built for it; otherwise the test company is opened with what the
+// family's documents and screens need.
 class FamilyDocuments : public FamilyFixture
 {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_FAMILY_CAN(family(), needs());
         FamilyFixture::SetUp();
         if (family().prepare) {
             family().prepare(dm->TR_VORTA);
@@ -597,9 +140,14 @@ protected:
             dm->PARAMETRES().close();
             dm->PARAMETRES().open();
         }
+        if (family().screens) {
+            family().screens(*this);
+            dm->TR_VORTA.commitRetaining();
+        }
     }
-    const documents::DocumentSchema& schema() const { return family().schema(); }
     virtual const Family& family() const = 0;
+    virtual std::vector<Capability> needs() const = 0;
+    const documents::DocumentSchema& schema() const { return family().schema(); }
 
     QString headersOfFamily() const
     {
@@ -684,48 +232,108 @@ protected:
     }
 };
 
-class FamilyDocument : public FamilyDocuments, public ::testing::WithParamInterface<Family>
+// One family of the registry as a suite's parameter.
+class FamilyDocument : public FamilyDocuments, public ::testing::WithParamInterface<const Family*>
 {
 protected:
-    const Family& family() const override { return GetParam(); }
+    const Family& family() const override { return *GetParam(); }
+    // "Modifier" on a free document, then back to the list.
+    std::vector<Capability> needs() const override { return {Capability::Lock, Capability::Entry}; }
 };
 
-// The numbered families: those with a list screen; the settlements numbered per kind of settlement.
+// The list shows the lines of the document it stands on.
+class DocumentLines : public FamilyDocument
+{
+protected:
+    std::vector<Capability> needs() const override { return {Capability::Lines}; }
+};
+
+// The numbered families, each numbered per kind.
 class SeriesNumbering : public FamilyDocument
 {
+protected:
+    std::vector<Capability> needs() const override { return {Capability::Numbering}; }
 };
 
 // The families whose list locks documents, through their list screen or register.
 class LockedDocument : public FamilyDocument
 {
+protected:
+    std::vector<Capability> needs() const override { return {Capability::Lock}; }
 };
 
 // How the user leaves the entry screen of a new document without saving it.
 enum class GivenUpBy { Cancel, Escape };
 
 class NewDocumentGivenUp : public FamilyDocuments,
-                           public ::testing::WithParamInterface<std::tuple<Family, GivenUpBy>>
+                           public ::testing::WithParamInterface<std::tuple<const Family*, GivenUpBy>>
 {
 protected:
-    const Family& family() const override { return std::get<0>(GetParam()); }
+    const Family& family() const override { return *std::get<0>(GetParam()); }
+    std::vector<Capability> needs() const override { return {Capability::Entry}; }
 };
 
 // Answer to "Confirmer la suppression".
 class DocumentDeletion : public FamilyDocuments,
-                         public ::testing::WithParamInterface<std::tuple<Family, bool>>
+                         public ::testing::WithParamInterface<std::tuple<const Family*, bool>>
 {
 protected:
-    const Family& family() const override { return std::get<0>(GetParam()); }
+    const Family& family() const override { return *std::get<0>(GetParam()); }
+    std::vector<Capability> needs() const override { return {Capability::Deletion}; }
+};
+
+// A family and a second parameter, named after both.
+template <typename Second>
+std::function<std::string(const ::testing::TestParamInfo<std::tuple<const Family*, Second>>&)>
+named(std::function<std::string(const Second&)> second)
+{
+    return [second](const ::testing::TestParamInfo<std::tuple<const Family*, Second>>& info) {
+        return std::string(std::get<0>(info.param)->name) + "_" + second(std::get<1>(info.param));
+    };
+}
+
+} // namespace
+
+namespace {
+
+// The list's footer over more than one fetch packet.
+class DocumentFamilyContract : public FamilyDocument
+{
+protected:
+    std::vector<Capability> needs() const override { return {Capability::Footer}; }
 };
 
 } // namespace
 
+// The list opens on its first packet of documents; its footer still counts and sums every document of
+// the period, as the server does over the list's own query.
+TEST_P(DocumentFamilyContract, TheListFooterTotalsEveryDocumentBeyondTheFirstFetch)
+{
+    const Family& family = *GetParam();
+    const int count = 150; // more than one packet of the list's rows
+    family.store(dm->TR_VORTA, count, 1);
+    dm->TR_VORTA.commitRetaining();
+    QString footer;
+    int fetched = -1;
+    onScreen = [&](QDialog& d) {
+        const ListDriver list = listOf(d);
+        ASSERT_TRUE(list) << d.objectName().toStdString();
+        QApplication::processEvents();
+        footer = list.footer->text();
+        fetched = list.documents->recordCount();
+    };
+    run(family.command);
+    EXPECT_LT(fetched, count) << "the list is expected to open on its first rows only";
+    EXPECT_EQ(footer.toStdString(), family.footer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DocumentFamilyContract, ::testing::ValuesIn(everyFamily()), familyName);
 // "Ajouter" then "Annuler" or Escape: whatever the family stored for the new document when it was
 // added (a transfer, an other exit or entry are stored at once, numbered or not) goes again, lines
 // included, and nothing of it is committed.
 TEST_P(NewDocumentGivenUp, NothingOfTheNewDocumentIsLeft)
 {
-    const auto& [family, by] = GetParam();
+    const GivenUpBy by = std::get<1>(GetParam());
     const Counts before = own();
     bool entryShown = false;
     onScreen = [&](QDialog& d) {
@@ -739,19 +347,18 @@ TEST_P(NewDocumentGivenUp, NothingOfTheNewDocumentIsLeft)
         QApplication::processEvents();
         giveUp(d, by == GivenUpBy::Escape, ui);
     };
-    run(family.command);
+    run(family().command);
     EXPECT_TRUE(entryShown);
     EXPECT_EQ(own(), before);
     EXPECT_EQ(committedCounts(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, NewDocumentGivenUp,
-                         ::testing::Combine(::testing::ValuesIn(kEditedFamilies),
+                         ::testing::Combine(::testing::ValuesIn(everyFamily()),
                                             ::testing::Values(GivenUpBy::Cancel, GivenUpBy::Escape)),
-                         [](const ::testing::TestParamInfo<std::tuple<Family, GivenUpBy>>& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == GivenUpBy::Cancel ? "_Annuler" : "_Escape");
-                         });
+                         named<GivenUpBy>([](const GivenUpBy& by) {
+                             return by == GivenUpBy::Cancel ? "Annuler" : "Escape";
+                         }));
 
 // "Modifier" opens the entry screen on a free document (LOCKED 0) in edit; once the screen is left
 // ("Annuler", or Escape where "Annuler" serves new documents only) the list locks it again and
@@ -772,14 +379,14 @@ TEST_P(FamilyDocument, ModifyingAFreeDocumentLocksItAgainOnReturn)
         data::Dataset& h = dm->ds(schema().headerDataset);
         EXPECT_TRUE(h.isEditing());
         EXPECT_EQ(h.field(schema().key).value(), id);
-        if (!GetParam().cancelsChanges) {
+        if (!family().cancelsChanges) {
             QAbstractButton* cancel = button(d, QStringLiteral("Annuler"));
             ASSERT_NE(cancel, nullptr);
             EXPECT_FALSE(cancel->isEnabled());
         }
-        giveUp(d, !GetParam().cancelsChanges, ui);
+        giveUp(d, !family().cancelsChanges, ui);
     };
-    run(GetParam().command);
+    run(family().command);
     EXPECT_TRUE(entryShown);
     EXPECT_EQ(committedOf(schema().locked, id).toInt(), 1);
     EXPECT_EQ(committed(headersSql()).toInt(), 1);
@@ -787,10 +394,8 @@ TEST_P(FamilyDocument, ModifyingAFreeDocumentLocksItAgainOnReturn)
 
 // The list opens standing on its first document with that document's lines shown, before the user
 // moves to any row.
-TEST_P(FamilyDocument, TheListOpensWithTheLinesOfItsFirstDocument)
+TEST_P(DocumentLines, TheListOpensWithTheLinesOfItsFirstDocument)
 {
-    if (schema().linesDataset.isEmpty())
-        GTEST_SKIP() << "a family without lines";
     const QVariant id = storeOne(1, 0);
     dm->ds(schema().linesDataset).close();
     bool shown = false;
@@ -799,19 +404,20 @@ TEST_P(FamilyDocument, TheListOpensWithTheLinesOfItsFirstDocument)
         ASSERT_NE(list, nullptr) << d.objectName().toStdString();
         shown = true;
         QApplication::processEvents();
-        // The tile sheets' lists show their documents only.
+        // A family whose list shows its documents only names that as its exemption.
         if (!list->linesGrid) {
             list->cxButton4Click();
-            return;
+            FAIL() << "the list shows no lines";
         }
         data::Dataset& lines = list->linesGrid->dataset();
         EXPECT_TRUE(lines.isActive());
         EXPECT_EQ(lines.recordCount(), 1);
-        if (lines.isActive() && lines.recordCount() > 0)
+        if (lines.isActive() && lines.recordCount() > 0) {
             EXPECT_EQ(lines.field(schema().lineHeaderKey).value(), id);
+        }
         list->cxButton4Click();
     };
-    run(GetParam().command);
+    run(family().command);
     EXPECT_TRUE(shown);
 }
 
@@ -840,7 +446,7 @@ TEST_P(LockedDocument, AClosedDocumentIsNeitherChangedNorDeleted)
         ASSERT_GE(lockColumn, 0);
         list.doubleClick(lockColumn);
     };
-    run(GetParam().command);
+    run(family().command);
     EXPECT_FALSE(entryShown);
     EXPECT_FALSE(ui.messages.contains(documents::deleteQuestion(schema())));
     // A family whose lock needs the right keeps every locked document as the others keep a closed one.
@@ -855,7 +461,7 @@ TEST_P(LockedDocument, AClosedDocumentIsNeitherChangedNorDeleted)
 // commits; No keeps both.
 TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
 {
-    const auto& [family, yes] = GetParam();
+    const bool yes = std::get<1>(GetParam());
     const QVariant id = storeOne(0, 0);
     onScreen = [&](QDialog& d) {
         const ListDriver list = listOf(d);
@@ -865,7 +471,7 @@ TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
         ui.confirmAnswers = {yes};
         list.remove->click();
     };
-    run(family.command);
+    run(family().command);
     EXPECT_TRUE(ui.messages.contains(documents::deleteQuestion(schema())))
         << ui.messages.join(" | ").toStdString();
     const Counts left = stored(yes ? 0 : 1);
@@ -874,33 +480,18 @@ TEST_P(DocumentDeletion, DeletingAsksAndTakesTheLinesAlong)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DocumentDeletion,
-                         ::testing::Combine(::testing::ValuesIn(kDeletedFamilies), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_Yes" : "_No");
-                         });
+                         ::testing::Combine(::testing::ValuesIn(everyFamily()), ::testing::Bool()),
+                         named<bool>([](const bool& yes) { return yes ? "Yes" : "No"; }));
 
 namespace {
 
-// The families with an entry screen, and the receipts, whose list adds a document through theirs.
-std::vector<Family> numberedAtAdd()
-{
-    std::vector<Family> all(std::begin(kEditedFamilies), std::end(kEditedFamilies));
-    all.push_back(
-        {"Receipts", QStringLiteral("Recettes1Click"), treasury::receiptSchema, 0, storeReceipts, ""});
-    std::vector<Family> numbered;
-    for (const Family& f : all)
-        if (f.schema().life.newHeader == documents::NewHeader::Numbered)
-            numbered.push_back(f);
-    return numbered;
-}
-
 // Answer to the offer to remove the empty documents left.
 class EmptyDocumentLeft : public FamilyDocuments,
-                          public ::testing::WithParamInterface<std::tuple<Family, bool>>
+                          public ::testing::WithParamInterface<std::tuple<const Family*, bool>>
 {
 protected:
-    const Family& family() const override { return std::get<0>(GetParam()); }
+    const Family& family() const override { return *std::get<0>(GetParam()); }
+    std::vector<Capability> needs() const override { return {Capability::StoredAtAdd}; }
 };
 
 } // namespace
@@ -911,7 +502,7 @@ protected:
 // to remove it: "Oui" removes it as "Annuler" would, "Non" keeps it.
 TEST_P(EmptyDocumentLeft, TheNextOpeningOfTheListOffersToRemoveIt)
 {
-    const auto& [family, yes] = GetParam();
+    const bool yes = std::get<1>(GetParam());
     const Counts before = committedCounts();
     QVariant id;
     QString number;
@@ -927,11 +518,11 @@ TEST_P(EmptyDocumentLeft, TheNextOpeningOfTheListOffersToRemoveIt)
         id = h.field(schema().key).value();
         number = h.field(schema().number).asString().trimmed();
         auto second = openDataModule(copies);
-        offeredElsewhere = documents::emptyNumberedDocuments(*second, schema(), family.kind).size();
+        offeredElsewhere = documents::emptyNumberedDocuments(*second, schema(), family().kind).size();
         // The program stops here: nothing after what "Ajouter" committed runs.
         throw Cancelled();
     };
-    run(family.command);
+    run(family().command);
     // What it had not committed goes with it.
     dm->TR_VORTA.rollbackRetaining();
     ASSERT_FALSE(id.isNull());
@@ -942,7 +533,7 @@ TEST_P(EmptyDocumentLeft, TheNextOpeningOfTheListOffersToRemoveIt)
     ui.confirmAnswers = {yes};
     bool shown = false;
     onScreen = [&](QDialog&) { shown = true; };
-    run(family.command);
+    run(family().command);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(
         ui.messages.contains(QString::fromUtf8(documents::list_texts::kEmptyDocumentsLeft).arg(number)))
@@ -955,18 +546,15 @@ TEST_P(EmptyDocumentLeft, TheNextOpeningOfTheListOffersToRemoveIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, EmptyDocumentLeft,
-                         ::testing::Combine(::testing::ValuesIn(numberedAtAdd()), ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<Family, bool>>& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "_Oui" : "_Non");
-                         });
+                         ::testing::Combine(::testing::ValuesIn(everyFamily()), ::testing::Bool()),
+                         named<bool>([](const bool& yes) { return yes ? "Oui" : "Non"; }));
 
 // Two workstations on the company numbering a new document of the same kind at once: while the first
 // holds the series (drawn, not yet committed) the second is refused rather than given the same
 // number; once the first has stored and committed, the second draws the next one.
 TEST_P(SeriesNumbering, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
 {
-    const Family& family = GetParam();
+    const Family& family = *GetParam();
     db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET NUM_FACT_MAGAZIN = 0");
     dm->T_GEST_DOS.commitRetaining();
     auto second = openDataModule(copies);
@@ -1000,212 +588,16 @@ TEST_P(SeriesNumbering, TwoWorkstationsNumberingAtOnceGetConsecutiveNumbers)
               "2 2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, FamilyDocument, ::testing::ValuesIn(kListFamilies), familyName);
-INSTANTIATE_TEST_SUITE_P(Families, SeriesNumbering, ::testing::ValuesIn(kNumberedFamilies), familyName);
-INSTANTIATE_TEST_SUITE_P(Families, LockedDocument, ::testing::ValuesIn(kLockedFamilies), familyName);
-
+INSTANTIATE_TEST_SUITE_P(Families, FamilyDocument, ::testing::ValuesIn(everyFamily()), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, DocumentLines, ::testing::ValuesIn(everyFamily()), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, SeriesNumbering, ::testing::ValuesIn(everyFamily()), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, LockedDocument, ::testing::ValuesIn(everyFamily()), familyName);
 namespace {
 
-void choose(QComboBox* box, int id)
-{
-    box->setFocus();
-    QApplication::processEvents();
-    const int i = box->findData(id);
-    ASSERT_GE(i, 0) << box->objectName().toStdString();
-    box->setCurrentIndex(i);
-    emit box->activated(i);
-    QApplication::processEvents();
-}
-
-void scan(QLineEdit* box, const char* code)
-{
-    box->setFocus();
-    QTest::keyClicks(box, QLatin1String(code));
-    QTest::keyClick(box, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
-void focusInto(QWidget* w)
-{
-    // The entry screen was opened from the list, which kept the keyboard: the user's click on the
-    // entry screen gives it back to that window first.
-    QApplication::setActiveWindow(w->window());
-    w->window()->activateWindow();
-    QApplication::processEvents();
-    w->setFocus();
-    QApplication::processEvents();
-}
-
-// The least each family's entry screen needs of the user before "Valider": its depots, its customer or
-// supplier or its kind of movement, and one line of one tile (picked by its barcode where the screen has
-// a barcode box); then the screen's "Valider".
-struct SavedFamily
-{
-    Family family;
-    std::function<void(FamilyFixture&, QDialog&)> fill;
-    std::function<QAbstractButton*(QDialog&)> valider;
-};
-
-const SavedFamily kSavedFamilies[] = {
-    {kFamilies[0],
-     [](FamilyFixture& f, QDialog& d) {
-         auto& e = static_cast<stock::ui::TEDIT_TRANSFERT&>(d);
-         choose(e.DEPOT_1, 1);
-         choose(e.DEPOT_2, 2);
-         focusInto(e.DETAIL_VENTE);
-         data::Dataset& l = e.entry().lines();
-         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-         l.field("ID_ARTICLE").setValue(1);
-         l.field("QUANTITE").setValue(1.0);
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<stock::ui::TEDIT_TRANSFERT&>(d).Valider; }},
-    {kFamilies[1],
-     [](FamilyFixture& f, QDialog& d) {
-         auto& e = static_cast<purchases::ui::TEDIT_ACHAT&>(d);
-         choose(e.FOURNISSEUR, 10);
-         f.dm->ENTET_ENTREES().field("NUM_FACT").setValue("F-1");
-         focusInto(e.DETAIL_ACHAT);
-         data::Dataset& l = f.dm->ENTREES();
-         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-         l.field("ID_ARTICLE").setValue(1);
-         l.field("QUANTITE").setValue(1.0);
-         l.field("P_U_DA_AV_REM").setValue(QVariant::fromValue(Money::fromInt(500)));
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<purchases::ui::TEDIT_ACHAT&>(d).cxButton5; }},
-    {kFamilies[2],
-     [](FamilyFixture&, QDialog& d) {
-         auto& e = static_cast<stock::ui::TEDITION_AUTRES_SORTIES&>(d);
-         choose(e.TYPE_AUTRE_SORTIE, 1);
-         choose(e.DEPOT, 1);
-         scan(e.bare_code, "6130001");
-     },
-     [](QDialog& d) -> QAbstractButton* {
-         return static_cast<stock::ui::TEDITION_AUTRES_SORTIES&>(d).Valider;
-     }},
-    {kFamilies[3],
-     [](FamilyFixture&, QDialog& d) {
-         auto& e = static_cast<stock::ui::TEDIT_AUTRES_ENTREES&>(d);
-         choose(e.TYPE_AUTRE, 1);
-         scan(e.bare_code, "6130001");
-     },
-     [](QDialog& d) -> QAbstractButton* {
-         return static_cast<stock::ui::TEDIT_AUTRES_ENTREES&>(d).cxButton5;
-     }},
-    {kListFamilies[4],
-     [](FamilyFixture& f, QDialog& d) {
-         auto& e = static_cast<sales::ui::TEDIT_VENTE&>(d);
-         choose(e.CODE_CLIENT, 1);
-         choose(e.DEPOT, 1);
-         focusInto(e.DETAIL_VENTE);
-         data::Dataset& l = f.dm->SORTIES();
-         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-         l.field("ID_ARTICLE").setValue(1);
-         l.field("QUANTITE").setValue(1.0);
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_VENTE&>(d).valider; }},
-    {kListFamilies[5],
-     [](FamilyFixture& f, QDialog& d) {
-         auto& e = static_cast<sales::ui::TEDIT_PROFORMA&>(d);
-         choose(e.Client, 1);
-         focusInto(e.cxGrid1);
-         data::Dataset& l = f.dm->ds("LIGNES_PROFORMA");
-         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-         l.field("ID_ART").setValue(1);
-         l.field("QTE").setValue(1.0);
-         l.field("PRIX_U").setValue(QVariant::fromValue(Money::fromInt(10)));
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_PROFORMA&>(d).cxButton5; }},
-    {kListFamilies[6],
-     [](FamilyFixture&, QDialog& d) {
-         auto& e = static_cast<treasury::ui::TEDIT_REGLT_TIERS&>(d);
-         choose(e.COMPTE, 1);
-         choose(e.TIERS, 1);
-         e.TIERSExit();
-         focusInto(e.MONTANT);
-         QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::TEDIT_REGLT_TIERS&>(d).VALIDER; }},
-    {kListFamilies[7],
-     [](FamilyFixture&, QDialog& d) {
-         auto& e = static_cast<treasury::ui::TEDIT_VIR_FONDS&>(d);
-         choose(e.COMPTE1, 1);
-         choose(e.COMPTE2, 2);
-         focusInto(e.LIBELLE);
-         QTest::keyClicks(e.LIBELLE, QStringLiteral("Versement"));
-         focusInto(e.MONTANT);
-         QTest::keyClicks(e.MONTANT, QStringLiteral("100"));
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::TEDIT_VIR_FONDS&>(d).VALIDER; }},
-    {kNoteFamilies[0],
-     [](FamilyFixture& f, QDialog& d) {
-         auto& e = static_cast<treasury::ui::TEDIT_NOTE_DEPENSE&>(d);
-         focusInto(e.LIBELLE);
-         QTest::keyClicks(e.LIBELLE, QStringLiteral("Fournitures"));
-         focusInto(e.LIGNES);
-         data::Dataset& l = e.entry().lines();
-         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-         l.field("DESIGNATION").setValue("Papier");
-         l.field("QTE").setValue(2.0);
-         l.field("MONTANT").setValue(QVariant::fromValue(Money::fromInt(700)));
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::NoteForm&>(d).VALIDER; }},
-    {kNoteFamilies[1],
-     [](FamilyFixture&, QDialog& d) {
-         auto& e = static_cast<treasury::ui::TEDIT_NOTE_RECETTE&>(d);
-         focusInto(e.LIBELLE);
-         QTest::keyClicks(e.LIBELLE, QStringLiteral("Vente de cartons"));
-         focusInto(e.MONTANT);
-         QTest::keyClicks(e.MONTANT, QStringLiteral("300"));
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<treasury::ui::NoteForm&>(d).VALIDER; }},
-    {kListFamilies[8],
-     [](FamilyFixture&, QDialog& d) {
-         auto& e = static_cast<treasury::ui::TEDIT_ACHAT_PRESTATION&>(d);
-         choose(e.Fournisseur, 10);
-         focusInto(e.MONTANT_HT);
-         QTest::keyClicks(e.MONTANT_HT, QStringLiteral("1000"));
-         choose(e.REGLEMENT, 1);
-     },
-     [](QDialog& d) -> QAbstractButton* {
-         return static_cast<treasury::ui::TEDIT_ACHAT_PRESTATION&>(d).VALIDER;
-     }},
-    // A tile of the opening stock, the lot without number.
-    {kListFamilies[9],
-     [](FamilyFixture& f, QDialog& d) {
-         auto& e = static_cast<sales::ui::TEDIT_VENTE&>(d);
-         ASSERT_EQ(e.objectName(), "EDIT_VENTE_LOT");
-         choose(e.CODE_CLIENT, 1);
-         choose(e.DEPOT, 1);
-         focusInto(e.DETAIL_VENTE);
-         data::Dataset& l = f.dm->SORTIES();
-         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-         l.field("ID_ARTICLE").setValue(1);
-         l.field("QUANTITE").setValue(1.0);
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<sales::ui::TEDIT_VENTE&>(d).valider; }},
-    // Tiles off the press into the central depot.
-    {kListFamilies[10],
-     [](FamilyFixture& f, QDialog& d) {
-         auto& e = static_cast<production::ui::TileSheetForm&>(d);
-         choose(e.MAGAZIN_MP, 1);
-         focusInto(e.cxGrid2);
-         data::Dataset& l = f.dm->ENTREES();
-         ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-         l.field("ID_ARTICLE").setValue(1);
-         l.field("QUANTITE").setValue(1.0);
-     },
-     [](QDialog& d) -> QAbstractButton* { return static_cast<production::ui::TileSheetForm&>(d).cxButton1; }},
-};
-
-void PrintTo(const SavedFamily& f, std::ostream* os)
-{
-    *os << f.family.name;
-}
-
-class NewDocumentSaved : public FamilyDocuments, public ::testing::WithParamInterface<SavedFamily>
+class NewDocumentSaved : public FamilyDocument
 {
 protected:
-    const Family& family() const override { return GetParam().family; }
+    std::vector<Capability> needs() const override { return {Capability::Save}; }
 
     // "Ajouter" on the list, the least the document needs, "Valider"; `focused` gets the document the
     // list stands on after "Ajouter".
@@ -1226,10 +618,10 @@ protected:
                     focused = h.field(schema().key).value();
                 return;
             }
-            GetParam().fill(*this, d);
+            family().entry->fill(*this, d);
             if (HasFatalFailure())
                 return;
-            GetParam().valider(d)->click();
+            family().entry->valider(d)->click();
             QApplication::processEvents();
             EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
         };
@@ -1279,126 +671,17 @@ TEST_P(NewDocumentSaved, InAYearClosedIntoTheNextSaysSoAndOffersTheClosingAgain)
     EXPECT_EQ(offered, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, NewDocumentSaved, ::testing::ValuesIn(kSavedFamilies),
-                         [](const ::testing::TestParamInfo<SavedFamily>& info) {
-                             return std::string(info.param.family.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, NewDocumentSaved, ::testing::ValuesIn(everyFamily()), familyName);
 
+// ------------------------------------------------------------------ a line left without its article
 // ------------------------------------------------------------------ a line left without its article
 
 namespace {
 
-// A family whose documents have article lines, and its lines' quantity column.
-struct HalfLineCase
-{
-    SavedFamily saved;
-    const char* quantity;
-    // The dataset and table of the lines the user types, where they are not the schema's: a production
-    // sheet's product is one line of its header's, its consumption is typed in the grid.
-    const char* lines = nullptr;
-    // What the family's screens need on the test company before the list is opened.
-    std::function<void(FamilyFixture&)> prepare = {};
-};
-
-const SavedFamily kSupplierOrderSaved{
-    kSupplierOrders,
-    [](FamilyFixture& f, QDialog& d) {
-        auto& e = static_cast<purchases::ui::TEDIT_BC_F&>(d);
-        choose(e.Fournisseur, 10);
-        choose(e.REGLEMENT, 1);
-        focusInto(e.DETAIL_VENTE);
-        data::Dataset& l = f.dm->ds("LIGNES_BC_F");
-        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-        l.field("ID_ART").setValue(1);
-        l.field("QTE").setValue(1.0);
-        l.field("P_U_6").setValue(QVariant::fromValue(Money::fromInt(10)));
-    },
-    [](QDialog& d) -> QAbstractButton* { return static_cast<purchases::ui::TEDIT_BC_F&>(d).Valider; }};
-
-// An import file: its supplier and the date of its customs declaration, one line of one tile.
-const SavedFamily kImportFileSaved{
-    kFooterFamilies[13],
-    [](FamilyFixture& f, QDialog& d) {
-        auto& e = static_cast<purchases::ui::TEDITION_D10&>(d);
-        data::Dataset& h = f.dm->ENTET_ENTREES();
-        h.field("ID_FOURN").setValue(10);
-        h.field("NUM_D10").setValue("D10-1");
-        h.field("DATE_D10").setValue(QDate(2026, 3, 10));
-        // The list, following the file it added, takes the keyboard back once after the entry is
-        // shown: the user's click on the grid comes after that.
-        QApplication::processEvents();
-        focusInto(e.DETAILD10);
-        data::Dataset& l = f.dm->ENTREES();
-        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-        l.field("ID_ARTICLE").setValue(1);
-        l.field("QUANTITE").setValue(1.0);
-    },
-    [](QDialog& d) -> QAbstractButton* { return static_cast<purchases::ui::TEDITION_D10&>(d).cxButton5; }};
-
-// A production sheet: both depots, the tiles by the norm "Standard", one made, one line of cement
-// consumed.
-const SavedFamily kProductionSheetSaved{
-    kFooterFamilies[12],
-    [](FamilyFixture& f, QDialog& d) {
-        auto& e = static_cast<production::ui::TEDIT_FICHE_PRODUCTION&>(d);
-        choose(e.MAGAZIN_PF, 1);
-        choose(e.magazin_mp, 1);
-        choose(e.PRODUIT, 1);
-        focusInto(e.Normes); // the product left: its norms are offered
-        choose(e.Normes, 1);
-        focusInto(e.QTE_PF);
-        e.QTE_PF->selectAll();
-        QTest::keyClicks(e.QTE_PF, QStringLiteral("1"));
-        focusInto(e.DETAIL_VENTE);
-        data::Dataset& l = f.dm->SORTIES();
-        ASSERT_TRUE(l.isEditing()) << f.ui.messages.join(" | ").toStdString();
-        l.field("ID_ARTICLE").setValue(3);
-        l.field("QUANTITE").setValue(1.0);
-    },
-    [](QDialog& d) -> QAbstractButton* {
-        return static_cast<production::ui::TEDIT_FICHE_PRODUCTION&>(d).Valider;
-    }};
-
-// The production list shows its sheets' entry through the context (without the consumption generator,
-// which these cases do not run), on the company's depots of finished products and of materials; the
-// tiles are made by the norm "Standard".
-void prepareProductionSheets(FamilyFixture& f)
-{
-    f.exec("INSERT INTO CAT_PROD (ID_CAT_PROD, ID_FAM_PROD, LIBELLE) VALUES (1, 1, 'Standard')");
-    f.exec("UPDATE PARAMETRES SET ID_DEPOT_PF = 1, ID_DEPOT_MT = 1");
-    f.dm->PARAMETRES().close();
-    f.dm->PARAMETRES().open();
-    auto context = f.screens<production::ui::ProductionScreenContext>();
-    context.sheetEntry = [](const widgets::ScreenContext& c, const production::ui::ProductionSheetOpening& o,
-                            QWidget* parent) {
-        // The consumption grid is shown to an administrator only: the cashier of the test company.
-        widgets::ScreenContext admin = c;
-        admin.login.userId = company::kCashier;
-        admin.login.userName = QStringLiteral("caisse");
-        production::ui::TEDIT_FICHE_PRODUCTION entry(admin, o, parent);
-        c.run(entry);
-        return entry.stored();
-    };
-    production::ui::registerProductionCommands(f.commands, {[context] { return context; }});
-}
-
-const HalfLineCase kHalfLineCases[] = {
-    {kSavedFamilies[0], "QUANTITE"},  {kSavedFamilies[1], "QUANTITE"},
-    {kSavedFamilies[2], "QUANTITE"},  {kSavedFamilies[3], "QUANTITE"},
-    {kSavedFamilies[4], "QUANTITE"},  {kSavedFamilies[5], "QTE"},
-    {kSavedFamilies[11], "QUANTITE"}, {kSupplierOrderSaved, "QTE"},
-    {kImportFileSaved, "QUANTITE"},   {kProductionSheetSaved, "QUANTITE", "SORTIES", prepareProductionSheets},
-};
-
-void PrintTo(const HalfLineCase& c, std::ostream* os)
-{
-    *os << c.saved.family.name;
-}
-
-class HalfTypedLine : public FamilyDocuments, public ::testing::WithParamInterface<HalfLineCase>
+class HalfTypedLine : public FamilyDocument
 {
 protected:
-    const Family& family() const override { return GetParam().saved.family; }
+    std::vector<Capability> needs() const override { return {Capability::ArticleLines}; }
 
     // A new document of the family filled with its line with an article, then `typing` on its lines,
     // then "Valider": the document must be stored with that one line, of quantity 1.
@@ -1407,12 +690,11 @@ protected:
         exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
         exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
         exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
-        const HalfLineCase& c = GetParam();
-        if (c.prepare)
-            c.prepare(*this);
+        const Family& c = family();
         dm->TR_VORTA.commitRetaining();
-        const QString lines = c.lines ? QLatin1String(c.lines) : schema().linesDataset;
-        const QString linesTable = c.lines ? QLatin1String(c.lines) : schema().linesTable;
+        // A production sheet's product is one line of its header's, its consumption is typed in the grid.
+        const QString lines = c.typedLines ? QLatin1String(c.typedLines) : schema().linesDataset;
+        const QString linesTable = c.typedLines ? QLatin1String(c.typedLines) : schema().linesTable;
         bool validated = false;
         onScreen = [&](QDialog& d) {
             if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
@@ -1420,13 +702,13 @@ protected:
                 list->AJOUTER->click();
                 return;
             }
-            c.saved.fill(*this, d);
+            c.entry->fill(*this, d);
             if (HasFatalFailure())
                 return;
             typing(d, dm->ds(lines));
             if (HasFatalFailure())
                 return;
-            c.saved.valider(d)->click();
+            c.entry->valider(d)->click();
             QApplication::processEvents();
             validated = true;
             EXPECT_FALSE(d.isVisible()) << ui.messages.join(" | ").toStdString();
@@ -1450,7 +732,7 @@ TEST_P(HalfTypedLine, IsDroppedAtValiderAndTheDocumentStoredWithItsLines)
     validatedAfter([&](QDialog&, data::Dataset& l) {
         l.append(); // the line with its article goes through its rules first
         ASSERT_TRUE(l.isEditing());
-        l.field(QLatin1String(GetParam().quantity)).setValue(2.0);
+        l.field(QLatin1String(family().quantity)).setValue(2.0);
     });
 }
 
@@ -1476,45 +758,19 @@ TEST_P(HalfTypedLine, ANewLineLeftUntouchedInTheGridIsGivenUp)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, HalfTypedLine, ::testing::ValuesIn(kHalfLineCases),
-                         [](const ::testing::TestParamInfo<HalfLineCase>& info) {
-                             return std::string(info.param.saved.family.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, HalfTypedLine, ::testing::ValuesIn(everyFamily()), familyName);
 
+// ------------------------------------------------------------------ a new document's life
 // ------------------------------------------------------------------ a new document's life
 
 namespace {
 
 // How each family starts a new document and what giving it up leaves, with one document of the family
 // stored before (dated 2 February 2026, number 1; the clock says 14 March 2026).
-struct LifeCase
-{
-    SavedFamily saved;
-    const char* firstDate;   // the new header's date as the entry screen opens
-    const char* numberShown; // its number then
-    int committedShown;      // the family's documents another workstation sees then
-    const char* quantity;    // the lines' quantity column
-};
-
-const LifeCase kLifeCases[] = {
-    {kSavedFamilies[0], "2026-02-02", "0", 1, "QUANTITE"},
-    {kSavedFamilies[1], "2026-02-02", "0", 1, "QUANTITE"},
-    {kSavedFamilies[2], "2026-03-14", "2", 2, "QUANTITE"},
-    {kSavedFamilies[3], "2026-03-14", "2", 2, "QUANTITE"},
-    {kSavedFamilies[4], "2026-02-02", "00000", 1, "QUANTITE"},
-    {kSavedFamilies[5], "2026-03-14", "2", 2, "QTE"},
-    {kSavedFamilies[12], "2026-02-02", "2", 2, "QUANTITE"},
-};
-
-void PrintTo(const LifeCase& c, std::ostream* os)
-{
-    *os << c.saved.family.name;
-}
-
-class NewDocumentLife : public FamilyDocuments, public ::testing::WithParamInterface<LifeCase>
+class NewDocumentLife : public FamilyDocument
 {
 protected:
-    const Family& family() const override { return GetParam().saved.family; }
+    std::vector<Capability> needs() const override { return {Capability::Life}; }
 
     // What another workstation reads of the article the lines take: a given-up document changes none of it.
     QString committedArticle()
@@ -1523,8 +779,7 @@ protected:
     }
     QString linesQuantity()
     {
-        return committed(
-                   QStringLiteral("SELECT SUM(%1) FROM %2").arg(GetParam().quantity, schema().linesTable))
+        return committed(QStringLiteral("SELECT SUM(%1) FROM %2").arg(family().quantity, schema().linesTable))
             .toString();
     }
 };
@@ -1537,7 +792,7 @@ protected:
 // by the next document.
 TEST_P(NewDocumentLife, ANewDocumentStartsByItsFamilysRuleAndLeavesNothingWhenGivenUp)
 {
-    const LifeCase& c = GetParam();
+    const Family& c = family();
     exec("INSERT INTO TYPE_AUTRES_SORTIES (ID_TYPE, LIBELLE) VALUES (1, 'Casse')");
     exec("INSERT INTO TYPE_AUTRES_ENTREES (ID_TYPE, LIBELLE) VALUES (1, 'Don')");
     exec("UPDATE ARTICLES SET BAR_CODE = '6130001' WHERE ID_ART = 1");
@@ -1553,10 +808,10 @@ TEST_P(NewDocumentLife, ANewDocumentStartsByItsFamilysRuleAndLeavesNothingWhenGi
         }
         entryShown = true;
         data::Dataset& h = dm->ds(schema().headerDataset);
-        EXPECT_EQ(h.field(schema().date).asDate().toString(Qt::ISODate).toStdString(), c.firstDate);
-        EXPECT_EQ(h.field(schema().number).asString().toStdString(), c.numberShown);
-        EXPECT_EQ(committed(headersSql()).toInt(), c.committedShown);
-        c.saved.fill(*this, d);
+        EXPECT_EQ(h.field(schema().date).asDate().toString(Qt::ISODate).toStdString(), c.life->firstDate);
+        EXPECT_EQ(h.field(schema().number).asString().toStdString(), c.life->numberShown);
+        EXPECT_EQ(committed(headersSql()).toInt(), c.life->committedShown);
+        c.entry->fill(*this, d);
         if (HasFatalFailure())
             return;
         giveUp(d, false, ui);
@@ -1574,7 +829,7 @@ TEST_P(NewDocumentLife, ANewDocumentStartsByItsFamilysRuleAndLeavesNothingWhenGi
 // or Escape where "Annuler" serves new documents only): the document is as it was stored.
 TEST_P(NewDocumentLife, AChangeGivenUpGoesBackToWhatWasStored)
 {
-    const LifeCase& c = GetParam();
+    const Family& c = family();
     const QVariant id = storeOne(0, 0);
     const QString quantity = linesQuantity();
     bool entryShown = false;
@@ -1610,10 +865,7 @@ TEST_P(NewDocumentLife, AChangeGivenUpGoesBackToWhatWasStored)
               quantity);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, NewDocumentLife, ::testing::ValuesIn(kLifeCases),
-                         [](const ::testing::TestParamInfo<LifeCase>& info) {
-                             return std::string(info.param.saved.family.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Families, NewDocumentLife, ::testing::ValuesIn(everyFamily()), familyName);
 
 // The one numbering of a new document, for saves and conversions alike: per kind, per kind and depot
 // by the company switch (a document without a depot refused), unnumbered for any other switch value.
@@ -1660,93 +912,8 @@ INSTANTIATE_TEST_SUITE_P(Switches, DocumentNumbering,
                                            NumberingCase{2, 1, "00000", ""}));
 
 // The date check of each family's entry screen: which rule of the fiscal year it follows, and whether
+// The date check of each family's entry screen: which rule of the fiscal year it follows, and whether
 // its check refuses the date of the header it is given (a new header of the family dated `date`).
-struct DatedFamily
-{
-    const char* name;
-    documents::FiscalYearRule rule;
-    std::function<bool(FamilyFixture&, const QDate&)> refuses;
-};
-
-// A new header of `dataset`, opened on the fiscal year and `params`, dated `date` in `dateColumn`.
-data::Dataset& newHeader(FamilyFixture& f, const char* dataset, const char* dateColumn, const QDate& date,
-                         const QVariantMap& params = {})
-{
-    data::Dataset& h = f.dm->ds(QLatin1String(dataset));
-    h.close();
-    for (auto it = params.begin(); it != params.end(); ++it)
-        h.setParam(it.key(), it.value());
-    h.open();
-    h.append();
-    h.field(QLatin1String(dateColumn)).setValue(date);
-    return h;
-}
-
-const QVariantMap kYear{{"D1", QDate(2026, 1, 1)},
-                        {"D2", QDate(2027, 12, 31)},
-                        {"DU", QDate(2026, 1, 1)},
-                        {"AU", QDate(2027, 12, 31)}};
-
-QVariantMap with(QVariantMap m, const QString& key, const QVariant& value)
-{
-    m.insert(key, value);
-    return m;
-}
-
-const DatedFamily kDatedFamilies[] = {
-    {"Sales", documents::FiscalYearRule::Period,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 1));
-         sales::EntryOptions options;
-         options.kind = 1;
-         options.inserted = true;
-         sales::SalesEntry e(*f.dm, f.ui, f.clock, {}, options);
-         return !e.dateExit().ok;
-     }},
-    {"Purchases", documents::FiscalYearRule::Period,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "ENTET_ENTREES", "DATE_FACT", d, with(kYear, "NATURE_ENTREE", purchases::kPurchase));
-         purchases::PurchaseEntry e(*f.dm, f.ui, f.clock, nullptr, true);
-         return e.invoiceDateExit().focus == documents::EntryField::InvoiceDate;
-     }},
-    {"Settlements", documents::FiscalYearRule::Period,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "REGLT_TIERS", "DATE_REGT", d, with(kYear, "type_reg", 1));
-         return !treasury::SettlementEntry(*f.dm, f.ui, f.clock).dateLeft().ok;
-     }},
-    {"Proformas", documents::FiscalYearRule::Year,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "ENTET_PROFORMA", "DATE_FACT", d, kYear);
-         return !sales::ProformaEntry(*f.dm, f.ui).dateCheck().ok;
-     }},
-    {"SupplierOrders", documents::FiscalYearRule::Year,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "ENTET_BC_F", "DATE_BC", d);
-         return !purchases::SupplierOrderEntry(*f.dm, f.ui).dateCheck().ok;
-     }},
-    {"Transfers", documents::FiscalYearRule::Year,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "ENTET_TRANSFERT", "DATE_PIECE", d, kYear);
-         return !stock::TransferEntry(*f.dm, nullptr, f.ui, true).dateLeft().ok;
-     }},
-    {"ImportFiles", documents::FiscalYearRule::Year,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "ENTET_ENTREES", "DATE_DOS", d, with(kYear, "NATURE_ENTREE", purchases::kImportNature));
-         return purchases::ImportFileEntry(*f.dm, f.ui, f.clock, true).fileDateExit().focus ==
-                documents::EntryField::Date;
-     }},
-    {"FundTransfers", documents::FiscalYearRule::Period,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "VIR_FONDS", "DATE_OPER", d, kYear);
-         return !treasury::FundTransferEntry(*f.dm, f.ui).dateLeft().ok;
-     }},
-    {"OtherExits", documents::FiscalYearRule::Year,
-     [](FamilyFixture& f, const QDate& d) {
-         newHeader(f, "ENTET_SORTIES", "DATE_PIECE", d, with(kYear, "NATURE_SORTIE", 10));
-         return stock::OtherExitEntry(*f.dm, f.ui, f.clock, true, nullptr, nullptr).dateExit().focus ==
-                documents::EntryField::Date;
-     }},
-};
 
 // A fiscal year of the settings running from 1 April 2026 to 31 March 2027 (EXERCICE 2026).
 struct DateCase
@@ -1756,14 +923,18 @@ struct DateCase
     bool inYear;   // in the year EXERCICE
 };
 
-class FiscalYearCheck : public FamilyFixture,
-                        public ::testing::WithParamInterface<std::tuple<DatedFamily, DateCase>>
+class FiscalYearCheck : public FamilyDocuments,
+                        public ::testing::WithParamInterface<std::tuple<const Family*, DateCase>>
 {
+protected:
+    const Family& family() const override { return *std::get<0>(GetParam()); }
+    std::vector<Capability> needs() const override { return {Capability::FiscalYear}; }
 };
 
 TEST_P(FiscalYearCheck, AnEntryRefusesADateOutsideItsFiscalYear)
 {
-    const auto& [family, c] = GetParam();
+    const DateCase& c = std::get<1>(GetParam());
+    const DateCheck& family = *this->family().dateCheck;
     exec("UPDATE PARAMETRES SET EXERCICE = 2026, EXER_DU = '2026-04-01', EXER_AU = '2027-03-31'");
     dm->TR_VORTA.commitRetaining();
     dm->PARAMETRES().close();
@@ -1778,16 +949,17 @@ TEST_P(FiscalYearCheck, AnEntryRefusesADateOutsideItsFiscalYear)
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FiscalYearCheck,
-                         ::testing::Combine(::testing::ValuesIn(kDatedFamilies),
+                         ::testing::Combine(::testing::ValuesIn(everyFamily()),
                                             ::testing::Values(DateCase{QDate(2026, 3, 31), false, true},
                                                               DateCase{QDate(2026, 4, 1), true, true},
                                                               DateCase{QDate(2027, 3, 31), true, false},
                                                               DateCase{QDate(2025, 12, 31), false, false})),
-                         [](const ::testing::TestParamInfo<std::tuple<DatedFamily, DateCase>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).date.toString("yyyyMMdd").toStdString();
-                         });
+                         named<DateCase>([](const DateCase& c) {
+                             return c.date.toString("yyyyMMdd").toStdString();
+                         }));
 
+// "Valider" of a settlement stamps, numbers, posts and balances the row: a failure at its last write
+// takes all of it back, the number drawn included, so another workstation numbering meanwhile is not
 // "Valider" of a settlement stamps, numbers, posts and balances the row: a failure at its last write
 // takes all of it back, the number drawn included, so another workstation numbering meanwhile is not
 // kept waiting on a number nobody will store.
@@ -1832,175 +1004,7 @@ TEST_F(FamilyFixture, ASettlementRefusedAtItsLastWriteKeepsNeitherItsNumberNorAH
     EXPECT_EQ(r.field("MONTANT").asMoney(), Money::fromDouble(1000.0));
 }
 
-// ------------------------------------------------------------------ the list each menu command opens
-
 namespace {
-
-// What a family declares of its list, once: the rights row its buttons follow (none: every right),
-// the entries of its print menu (its top level, in order) and its footer before any document exists.
-struct DeclaredList
-{
-    const char* name;
-    QString command;
-    std::optional<int> rightsScreen;
-    QStringList printEntries;
-    const char* emptyFooter;
-};
-
-void PrintTo(const DeclaredList& l, std::ostream* os)
-{
-    *os << l.name;
-}
-
-// The four settlement lists declare one print menu, each behind the rights row of its kind.
-DeclaredList settlementList(const char* name, int kind)
-{
-    const documents::DocumentKind& k = treasury::settlementKinds().at(kind);
-    return {name,
-            k.command,
-            k.listRightsRow,
-            {QString::fromUtf8("L'etat des réglements clients"), QString::fromUtf8("Reçu de paiement"),
-             QStringLiteral("Vers Excel")},
-            "REMISE : 0.00    MONTANT : 00.00"};
-}
-
-const DeclaredList kDeclaredLists[] = {
-    {"Transfers",
-     QStringLiteral("Bonsdetransfert1Click"),
-     std::nullopt,
-     {"Etats des transfert", "Etat détails des transfert", "Bon de transfert 01", "Bon de transfert 02",
-      "Imprimer selection", "Factures de session", "Transferer la selection en B.L.", "vers Excel",
-      "Infos Transfert"},
-     "Nombre de facture = 0    TOTAL H.T. : 00.00"},
-    {"Purchases",
-     purchases::purchaseKinds().at(purchases::kPurchase).command,
-     purchases::purchaseKinds().at(purchases::kPurchase).screenNumber,
-     {"L'etat des factures", "Le bon de reception standard", "Bon de reception détaillé",
-      "Facture fournisseur", "Feuille d'imputation", "Vers Excel", "Organiser les numéros"},
-     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
-     "NET A PAYER : 0.00"},
-    {"PurchaseCreditNotes",
-     purchases::purchaseKinds().at(purchases::kCreditNote).command,
-     purchases::purchaseKinds().at(purchases::kCreditNote).screenNumber,
-     {"L'etat des factures d'avoir", "Bon de retour", "Vers Excel"},
-     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    "
-     "NET A PAYER : 0.00"},
-    {"ImportFiles",
-     QStringLiteral("Imoprtation1Click"),
-     purchases::kImportFileScreen,
-     {"Etat des dossiers importation", "Bon de reception standard", "Bon de reception détaillé",
-      "Bon de reception détaillé vers Excel", "Fiche calcul de coût", "Feuille d'imputation", "Vers Excel"},
-     "Nombre de dossiers = 0    MNT DEVISE : 0.00    FRET : 0.00    C.V. DINARS : 0.00    D.D. : 0.00    "
-     "TRANSPORT : 0.00    TRANSIT : 0.00    AUTRES : 0.00    TOTAL IMPORT : 0.00    FRET DA : 0.00    "
-     "CHARGES : 0.00    EN STOCK : 0.00    ECART : 0.00    PRECOMPTES : 0.00"},
-    {"OtherExits",
-     QStringLiteral("Autressorties1Click"),
-     stock::otherExitKind().screenNumber,
-     {"L'etat des bons de sorties", "Liste des articles sorties", "Sorties détails ", "Vers Excel",
-      "Bon de sortie A4 valorisé", "Bon de sortie A4 quantitatif", "Bon de sortie 1/2 page"},
-     "0   TOTAL : 0.00"},
-    {"OtherEntries",
-     QStringLiteral("AutresEntres1Click"),
-     stock::otherEntryKind().screenNumber,
-     {"L'etat des bons d'entrées", "Liste des articles entrées", "Vers Excel", "Bon d'entrée A4",
-      "Bon d'entrée 1/2 page"},
-     "0   TOTAL : 0.00"},
-    {"Sales",
-     sales::salesKind(1).command,
-     sales::salesKind(1).screenNumber,
-     {"L'etat des factures",
-      "L'etat des echeances",
-      "Racp. des ventes",
-      "Recap Ventes par type produits",
-      "Racp. des ventes /Dépôt",
-      "Recap ventes par taux tva",
-      "Recap ventes par taux tva / dépôt",
-      "Etat des articles sorties",
-      "Selection vers PDF",
-      "Imprimer selection",
-      "Imprimer une facture",
-      "Facture avec franchise",
-      "B.L.F 01",
-      "B.L.F 02",
-      "B.L.F 03",
-      "Fiche de consommation",
-      "Bon de sortie",
-      "Bon de commande",
-      "Bon de livraison",
-      "Bon d'enlèvement",
-      "Bon de récéption",
-      "Feuille d'imputation",
-      "Vers Excel",
-      "Infos Poids et Volumes"},
-     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
-     "   "
-     "REMISE : 0.00    NET A PAYER : 0.00"},
-    // The lot sales invoices: the sales invoices' list, behind its own rights row (16).
-    {"LotSales",
-     sales::lots::lotSalesKind(1).command,
-     sales::lots::lotSalesKind(1).screenNumber,
-     {"L'etat des factures", "Racp. des ventes", "Recap ventes par taux tva", "Selection vers PDF",
-      "Imprimer selection", "Imprimer une facture", "Bon de livraison", "Bon de commande", "Bon de sortie",
-      "Bon de chargement", "Fiche de consommation", "Imprimer la selection", "Feuille d'imputation",
-      "Vers Excel", "Infos Poids et Volumes"},
-     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
-     "   "
-     "REMISE : 0.00    NET A PAYER : 0.00"},
-    {"Proformas",
-     QStringLiteral("Proformas1Click"),
-     15,
-     {"Facture proforma M1", "Facture proforma M1.1", "Facture proforma M2", "Facture proforma M3",
-      "Facture proforma M4", "Proforma papier entête", "Proforma sans logo", "Facture proforma détaillée 01",
-      "Facture proforma détaillée 02", "Facture proforma 01", "Facture proforma 02", "Facture proforma 03",
-      "Facture proforma 04", "Facture proforma 05", "L'etat des factures", "Proforma excel 01",
-      "Proforma excel 02", "Vers Excel"},
-     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
-     "   "
-     "TOTAL FACTURE : 0.00    REMISE : 0.00"},
-    {"SupplierOrders",
-     QStringLiteral("Bonsdecommandes1Click"),
-     purchases::kSupplierOrderRights,
-     {"Bon de commande M_00", "Bon de commande M_01", "Bon de commande M_02", "Bon de commande M_03",
-      "Bon de commande M_04", "Bon de commande M_05", "L'etat des bons", "Vers Excel"},
-     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00"},
-    {"ProductionSheets",
-     QStringLiteral("Production2Click"),
-     production::kProductionScreen,
-     {"Fiche de consommation"},
-     "0"},
-    {"TilePressSheets",
-     QStringLiteral("Presse1Click"),
-     production::kProductionScreen,
-     {"Imprimer la selection", "Fiche de consommation", "Vers Excel"},
-     "Nombre de facture = 0"},
-    {"TilePolishingSheets",
-     QStringLiteral("Ponage1Click"),
-     production::kProductionScreen,
-     {"Imprimer la selection", "Fiche de consommation", "Vers Excel"},
-     "Nombre de facture = 0"},
-    settlementList("CustomerPayments", treasury::settlement_kinds::CustomerPayment),
-    settlementList("CustomerCreditNotes", treasury::settlement_kinds::CustomerCreditNote),
-    settlementList("SupplierPayments", treasury::settlement_kinds::SupplierPayment),
-    settlementList("SupplierCreditNotes", treasury::settlement_kinds::SupplierCreditNote),
-    {"FundTransfers", QStringLiteral("Virementdefonds1Click"), treasury::kFundTransferScreen, {}, "0.00"},
-    {"ServicePurchases",
-     treasury::servicePurchaseKind().command,
-     std::nullopt,
-     {"Le bon de reception", "Vers Excel"},
-     "Nombre de facture = 0    TOTAL H.T. : 0.00    TOTAL TVA : 0.00    TOTAL T.T.C. : 0.00    TIMBRE : 0.00 "
-     "   "
-     "NET A PAYER : 0.00    REMISE : 0.00"},
-    {"ExpenseNotes",
-     QStringLiteral("Notesdedepenses1Click"),
-     treasury::kExpenseNoteScreen,
-     {},
-     "NUM = 0    MONTANTS : 0.00"},
-    {"ReceiptNotes",
-     QStringLiteral("Notesdencaissement1Click"),
-     treasury::kReceiptNoteScreen,
-     {},
-     "NUM = 0    MONTANTS : 0.00"},
-};
 
 // The user's rights on the list's own row: adding and deleting, neither changing nor printing; every
 // right on any other row, so that a list reading the wrong row shows it.
@@ -2013,15 +1017,16 @@ Rights partialRights()
     return r;
 }
 
-class DeclaredListOpening : public FamilyFixture, public ::testing::WithParamInterface<DeclaredList>
+class DeclaredListOpening : public FamilyFixture, public ::testing::WithParamInterface<const Family*>
 {
 protected:
     void SetUp() override
     {
+        SKIP_UNLESS_FAMILY_CAN(*GetParam(), std::vector<Capability>{Capability::ListScreen});
         FamilyFixture::SetUp();
         // The families' commands again, their contexts giving partialRights() on the list's row.
         const auto limited = [this](auto context) {
-            const std::optional<int> row = GetParam().rightsScreen;
+            const std::optional<int> row = GetParam()->list->rightsScreen;
             context.rights = [row](int screen) {
                 return !row || screen == *row ? partialRights() : Rights::all();
             };
@@ -2065,7 +1070,7 @@ QStringList topEntries(const QMenu* menu)
 // caption, and its footer counting and summing from the first opening, before any document exists.
 TEST_P(DeclaredListOpening, TheListHasTheRightsPeriodPrintsAndFooterItsFamilyDeclares)
 {
-    const DeclaredList& declared = GetParam();
+    const DeclaredList& declared = *GetParam()->list;
     const Rights expected = declared.rightsScreen ? partialRights() : Rights::all();
     bool shown = false;
     onScreen = [&](QDialog& d) {
@@ -2089,11 +1094,10 @@ TEST_P(DeclaredListOpening, TheListHasTheRightsPeriodPrintsAndFooterItsFamilyDec
         EXPECT_EQ(list->documentsFooter->text().toStdString(), declared.emptyFooter);
         list->cxButton4Click();
     };
-    run(declared.command);
+    run(GetParam()->command);
     EXPECT_TRUE(shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, DeclaredListOpening, ::testing::ValuesIn(kDeclaredLists),
-                         [](const ::testing::TestParamInfo<DeclaredList>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Families, DeclaredListOpening, ::testing::ValuesIn(everyFamily()), familyName);
 
 } // namespace vorta::test::families
