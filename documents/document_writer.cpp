@@ -1,0 +1,247 @@
+#include "documents/document_writer.h"
+
+#include "core/db/savepoint.h"
+#include "core/dm/tdm.h"
+#include "core/rules/stamp_duty.h"
+#include "documents/document_numbering.h"
+#include "documents/row_copy.h"
+
+#include <stdexcept>
+
+namespace vorta::documents {
+
+namespace {
+
+void requireIdentifier(const QString& name)
+{
+    if (!db::isSafeIdentifier(name))
+        throw std::invalid_argument("document writer: not an identifier");
+}
+
+// The generator of a table's key, as every table of the company database names it.
+QString generatorOf(const QString& table, const QString& key)
+{
+    return table + QLatin1Char('_') + key + QStringLiteral("_GEN");
+}
+
+QVariant money(Money m)
+{
+    return QVariant::fromValue(m);
+}
+
+} // namespace
+
+WrittenTotals totalsOf(const DocumentTotals& rule, const QVariantMap& sums, Money headerOtherTaxes,
+                       Money discount, const std::function<Money(Money ttc)>& stampOf)
+{
+    WrittenTotals t;
+    t.sums = sums;
+    t.ht = moneyFromVariant(sums.value(rule.ht));
+    t.vat = moneyFromVariant(sums.value(rule.vat));
+    t.ttc = t.ht + t.vat;
+    t.otherTaxes = sums.contains(rule.otherTaxes) ? moneyFromVariant(sums.value(rule.otherTaxes)) : headerOtherTaxes;
+    if (stampOf && t.ttc != Money())
+        t.stamp = stampOf(t.ttc);
+    t.discount = discount;
+    t.net = t.ttc + t.otherTaxes + t.stamp - t.discount;
+    return t;
+}
+
+DocumentWriter::DocumentWriter(TDM& dm, const DocumentSchema& schema, const Clock& clock, UserInteraction* ui)
+    : m_dm(dm), m_schema(schema), m_clock(clock), m_ui(ui)
+{
+}
+
+QString DocumentWriter::savepointName() const
+{
+    return m_schema.name + QStringLiteral("_WRITE");
+}
+
+void DocumentWriter::writeWithin(const std::function<void()>& work)
+{
+    db::Savepoint savepoint(m_dm.TR_VORTA, savepointName());
+    try {
+        work();
+    } catch (...) {
+        savepoint.rollback();
+        savepoint.release();
+        m_dm.num_fact_magazin.clear();
+        throw;
+    }
+    savepoint.release();
+}
+
+void DocumentWriter::write(const std::function<void()>& work)
+{
+    writeWithin([&] {
+        work();
+        m_dm.TR_VORTA.commitRetaining();
+    });
+}
+
+QString DocumentWriter::drawNumber(int kind, const QVariant& depot)
+{
+    const auto& hook = m_schema.numbering.drawnInDepot;
+    return drawDocumentNumber(m_dm, m_schema, kind, depot, [&] {
+        if (hook)
+            hook(m_dm, kind);
+    });
+}
+
+qint64 DocumentWriter::insertRow(const QString& table, const QString& key, const QVariantMap& columns)
+{
+    requireIdentifier(table);
+    requireIdentifier(key);
+    const qint64 id = db::nextGeneratorValue(m_dm.TR_VORTA, generatorOf(table, key));
+    QStringList names{key}, markers{QStringLiteral(":P0")};
+    QVariantMap params{{QStringLiteral("P0"), id}};
+    int i = 1;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
+        requireIdentifier(it.key());
+        const QString p = QStringLiteral("P%1").arg(i);
+        names << it.key();
+        markers << QLatin1Char(':') + p;
+        params.insert(p, it.value());
+    }
+    db::executeSql(m_dm.TR_VORTA,
+                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
+                   params);
+    return id;
+}
+
+WrittenHeader DocumentWriter::insertHeader(const HeaderToWrite& h)
+{
+    WrittenHeader w;
+    w.number = h.numbered ? drawNumber(h.kind, h.depot) : m_schema.numbering.unnumbered;
+    QVariantMap columns = h.columns;
+    if (!m_schema.kind.isEmpty())
+        columns.insert(m_schema.kind, h.kind);
+    columns.insert(m_schema.number, w.number);
+    columns.insert(m_schema.date, h.date);
+    if (!m_schema.moment.isEmpty())
+        columns.insert(m_schema.moment, h.moment.isValid() ? h.moment : moment(h.date));
+    if (!m_schema.depot.isEmpty() && !columns.contains(m_schema.depot))
+        columns.insert(m_schema.depot, h.depot);
+    w.key = insertRow(m_schema.headerTable, m_schema.key, columns);
+    return w;
+}
+
+WrittenHeader DocumentWriter::copyHeader(const QVariant& source, int kind, const QDate& date,
+                                         const QVariant& depot, const QVariantMap& overrides,
+                                         const QStringList& leftOut)
+{
+    WrittenHeader w;
+    w.number = drawNumber(kind, depot);
+    RowCopy copy{m_schema.headerTable, m_schema.key, generatorOf(m_schema.headerTable, m_schema.key),
+                 leftOut, overrides};
+    // The number is left out of the copy itself: the copy would otherwise carry the source's kind,
+    // depot and number at once, which a unique number index refuses.
+    copy.leftOut << m_schema.number;
+    if (!m_schema.kind.isEmpty())
+        copy.overrides.insert(m_schema.kind, kind);
+    copy.overrides.insert(m_schema.number, w.number);
+    copy.overrides.insert(m_schema.date, date);
+    if (!m_schema.moment.isEmpty())
+        copy.overrides.insert(m_schema.moment, moment(date));
+    w.key = copyRow(m_dm.TR_VORTA, copy, source);
+    return w;
+}
+
+qint64 DocumentWriter::insertLine(qint64 header, const QVariantMap& columns)
+{
+    QVariantMap c = columns;
+    c.insert(m_schema.lineHeaderKey, header);
+    return insertRow(m_schema.linesTable, m_schema.lineKey, c);
+}
+
+qint64 DocumentWriter::copyLine(const QVariant& source, qint64 header, const QVariantMap& overrides,
+                                const QStringList& leftOut)
+{
+    RowCopy copy{m_schema.linesTable, m_schema.lineKey, generatorOf(m_schema.linesTable, m_schema.lineKey),
+                 leftOut, overrides};
+    copy.overrides.insert(m_schema.lineHeaderKey, header);
+    return copyRow(m_dm.TR_VORTA, copy, source);
+}
+
+void DocumentWriter::updateHeader(qint64 header, const QVariantMap& columns)
+{
+    if (columns.isEmpty())
+        return;
+    requireIdentifier(m_schema.headerTable);
+    requireIdentifier(m_schema.key);
+    QStringList sets;
+    QVariantMap params{{QStringLiteral("KEY"), header}};
+    int i = 0;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
+        requireIdentifier(it.key());
+        const QString p = QStringLiteral("P%1").arg(i);
+        sets << it.key() + QStringLiteral(" = :") + p;
+        params.insert(p, it.value());
+    }
+    db::executeSql(m_dm.TR_VORTA,
+                   QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :KEY")
+                       .arg(m_schema.headerTable, sets.join(QStringLiteral(", ")), m_schema.key),
+                   params);
+}
+
+WrittenTotals DocumentWriter::writeTotals(qint64 header, const QVariantMap& extra)
+{
+    const DocumentTotals& rule = m_schema.totals;
+    Q_ASSERT(rule.exists());
+    db::Transaction& tr = m_dm.TR_VORTA;
+
+    QStringList sums;
+    for (const auto& [headerColumn, lineColumn] : rule.sums) {
+        requireIdentifier(headerColumn);
+        requireIdentifier(lineColumn);
+        sums << QStringLiteral("COALESCE(SUM(%1), 0)").arg(lineColumn);
+    }
+    requireIdentifier(m_schema.linesTable);
+    requireIdentifier(m_schema.lineHeaderKey);
+    QVariantMap summed;
+    if (!sums.isEmpty()) {
+        db::Query q(tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID")
+                            .arg(sums.join(QStringLiteral(", ")), m_schema.linesTable, m_schema.lineHeaderKey));
+        q.bind(QStringLiteral("ID"), header);
+        q.open();
+        q.next();
+        for (size_t i = 0; i < rule.sums.size(); ++i)
+            summed.insert(rule.sums[i].first, money(moneyFromVariant(q.value(int(i)))));
+    }
+
+    // What the header holds itself: its payment mode, its discount, its other taxes when not summed.
+    const auto headerValue = [&](const QString& column) {
+        if (column.isEmpty())
+            return QVariant();
+        if (extra.contains(column))
+            return extra.value(column);
+        requireIdentifier(column);
+        return db::selectValue(tr,
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID")
+                                   .arg(column, m_schema.headerTable, m_schema.key),
+                               {{QStringLiteral("ID"), header}});
+    };
+    const QVariant mode = headerValue(rule.paymentMode);
+    const Money discount = moneyFromVariant(headerValue(rule.discount));
+    const Money otherTaxes = summed.contains(rule.otherTaxes) || rule.otherTaxes.isEmpty()
+                                 ? Money()
+                                 : moneyFromVariant(headerValue(rule.otherTaxes));
+    const rules::StampDuty duty(m_dm, m_ui);
+    const WrittenTotals t = totalsOf(rule, summed, otherTaxes, discount, [&](Money ttc) {
+        return rule.paymentMode.isEmpty() ? Money() : duty.ofPaymentMode(mode, ttc);
+    });
+
+    QVariantMap columns = extra;
+    for (auto it = summed.cbegin(); it != summed.cend(); ++it)
+        columns.insert(it.key(), it.value());
+    columns.insert(rule.ttc, money(t.ttc));
+    if (!rule.stamp.isEmpty())
+        columns.insert(rule.stamp, money(t.stamp));
+    if (!rule.net.isEmpty())
+        columns.insert(rule.net, money(t.net));
+    updateHeader(header, columns);
+    return t;
+}
+
+} // namespace vorta::documents
