@@ -39,7 +39,8 @@ WrittenTotals totalsOf(const DocumentTotals& rule, const QVariantMap& sums, Mone
     t.ht = moneyFromVariant(sums.value(rule.ht));
     t.vat = moneyFromVariant(sums.value(rule.vat));
     t.ttc = t.ht + t.vat;
-    t.otherTaxes = sums.contains(rule.otherTaxes) ? moneyFromVariant(sums.value(rule.otherTaxes)) : headerOtherTaxes;
+    t.otherTaxes =
+        sums.contains(rule.otherTaxes) ? moneyFromVariant(sums.value(rule.otherTaxes)) : headerOtherTaxes;
     if (stampOf && t.ttc != Money())
         t.stamp = stampOf(t.ttc);
     t.discount = discount;
@@ -133,8 +134,8 @@ WrittenHeader DocumentWriter::copyHeader(const QVariant& source, int kind, const
 {
     WrittenHeader w;
     w.number = drawNumber(kind, depot);
-    RowCopy copy{m_schema.headerTable, m_schema.key, generatorOf(m_schema.headerTable, m_schema.key),
-                 leftOut, overrides};
+    RowCopy copy{m_schema.headerTable, m_schema.key, generatorOf(m_schema.headerTable, m_schema.key), leftOut,
+                 overrides};
     // The number is left out of the copy itself: the copy would otherwise carry the source's kind,
     // depot and number at once, which a unique number index refuses.
     copy.leftOut << m_schema.number;
@@ -201,8 +202,9 @@ WrittenTotals DocumentWriter::writeTotals(qint64 header, const QVariantMap& extr
     requireIdentifier(m_schema.lineHeaderKey);
     QVariantMap summed;
     if (!sums.isEmpty()) {
-        db::Query q(tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID")
-                            .arg(sums.join(QStringLiteral(", ")), m_schema.linesTable, m_schema.lineHeaderKey));
+        db::Query q(tr,
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID")
+                        .arg(sums.join(QStringLiteral(", ")), m_schema.linesTable, m_schema.lineHeaderKey));
         q.bind(QStringLiteral("ID"), header);
         q.open();
         q.next();
