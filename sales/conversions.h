@@ -110,8 +110,6 @@ public:
     std::optional<qint64> copyAs(int kind, bool mayAdd);
 
 private:
-    void totalInvoiceFromLines(qint64 invoice, const QVariant& mode);
-
     TDM& m_dm;
     UserInteraction& m_ui;
     const Clock& m_clock;
