@@ -60,21 +60,6 @@ const char* const kSummedTotals[] = {"TOTAL_HT",
 
 } // namespace
 
-QString drawSalesNumber(TDM& dm, int kind, const QVariant& depot, int width)
-{
-    const documents::DocumentSchema* schema = &salesSchema();
-    documents::DocumentSchema other;
-    if (width != schema->numbering.width) {
-        other = *schema;
-        other.numbering.width = width;
-        schema = &other;
-    }
-    // Drawn before the document is stored, so its depot's row holds the number the document takes,
-    // as after a save.
-    return documents::drawDocumentNumber(dm, *schema, kind, depot,
-                                         [&] { detail::fillDepotNumbers(dm, kind); });
-}
-
 const NotesMerge& salesListMerge()
 {
     static const NotesMerge merge;
