@@ -1,0 +1,249 @@
+// A document made from another one (a weighed load, a ticket, the transfers into a depot) is the same
+// document as the one a clerk enters by hand with the same customer, articles, quantities, prices and
+// payment mode: numbered in the same series, with the same totals, stamp duty and net, and moving the
+// customer's balance and the depot's stock alike. One case per writer of the documents writer.
+#include "core/procedures/balances.h"
+#include "core/stock/stock_procedures.h"
+#include "documents/document_numbering.h"
+#include "sales/sales_entry.h"
+#include "sales/sales_list.h"
+#include "sales/sales_schema.h"
+#include "stock/transfer_conversion.h"
+#include "tests/document_families/family_fixture.h"
+#include "weighbridge/quarry_sale.h"
+#include "weighbridge/ticket_transfer.h"
+
+namespace vorta::test::families {
+
+namespace {
+
+constexpr int kCustomer = 1;
+constexpr int kCement = 3; // 9 % VAT, 50 in depot 1 at 500.00
+const QDate kDay(2026, 3, 14);
+
+struct HandLine
+{
+    int article = 0;
+    double quantity = 0;
+    Money price;
+    Money vatRate; // as the grid's article picker fills it
+};
+
+// What the written document and the one entered by hand must share.
+struct WrittenCase
+{
+    const char* name;
+    int kind;  // NATURE_SORTIE of both
+    int depot; // where both are numbered and take their stock
+    int mode;  // the payment mode the hand entry chooses (the writer's own source decides its)
+    std::vector<HandLine> lines;
+    // Stores the source the document is made from.
+    std::function<void(FamilyFixture&)> source;
+    // Writes the document from its source; its ID_ENT_SORT.
+    std::function<qint64(FamilyFixture&)> write;
+    // The written document takes no stock (its source moved it): the hand-entered one is entered so too.
+    bool movesNoStock = false;
+};
+
+void PrintTo(const WrittenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void addTruck(FamilyFixture& f)
+{
+    f.exec("INSERT INTO CAMION (ID_CAMION, MATRICULE, TARE) VALUES (1, '123-456-19', 14500)");
+}
+
+qint64 quarrySale(FamilyFixture& f)
+{
+    weighbridge::QuarrySaleEntry e;
+    e.kind = 2;
+    e.date = kDay;
+    e.truck = 1;
+    e.customer = kCustomer;
+    e.article = kCement;
+    e.paymentMode = 2; // "Espèces": stamp duty
+    e.tare = Money::fromInt(14500);
+    e.gross = Money::fromInt(38500);
+    e.unitPrice = Money::fromInt(850);
+    const weighbridge::QuarrySaveResult r =
+        weighbridge::QuarrySale(*f.dm, f.ui, f.clock, {QStringLiteral("ALI"), 7}).save(e);
+    EXPECT_TRUE(r.saved) << f.ui.messages.join(" | ").toStdString();
+    return r.sale.document;
+}
+
+void storeTicket(FamilyFixture& f)
+{
+    addTruck(f);
+    // A sale's ticket of 24 t of cement at 850.00; the company's default payment mode ("Espèces").
+    f.exec("INSERT INTO BULLETIN_PESEES (ID_BUL, NUM_BUL, LOCKED, ID_CAMION, ID_CLIENT, ID_ARTICLE, TARE, BRUTE, "
+           "NET, P_U, PR_TR, DATE_TARE, DATE_BRUTE, IS_PU_FORFAIT, IS_PU_TR_FORFAIT, IS_TRANSERED, ACHAT_VENTE) "
+           "VALUES (1, '00001', 1, 1, 1, 3, 14500, 38500, 24000, 850, 0, :T, :B, 0, 0, 0, 1)",
+           {{"T", QDateTime(kDay, QTime(8, 0))}, {"B", QDateTime(kDay, QTime(10, 0))}});
+}
+
+qint64 ticketToNote(FamilyFixture& f)
+{
+    const auto r = weighbridge::TicketTransfer(*f.dm, f.ui, f.clock, {QStringLiteral("ALI"), 7}, 1000)
+                       .transfer(1, QDate(2026, 3, 1));
+    EXPECT_TRUE(r) << f.ui.messages.join(" | ").toStdString();
+    return r ? r->document : 0;
+}
+
+void storeTransfer(FamilyFixture& f)
+{
+    // 10 bags of cement moved to depot 2 at 500.00; the note bills them at that cost.
+    StockDocuments(f.dm->TR_VORTA).transfer({"1", QDate(2026, 3, 2), kCement, 1, 2, 10, Money::fromInt(500)});
+    f.exec("UPDATE LIGNES_TRANSFERT SET HT = QUANTITE * PAMP, ID_UNITE = 2");
+}
+
+qint64 transfersToNote(FamilyFixture& f)
+{
+    // The payment mode the list stands on: "A terme".
+    f.dm->ds("REGLEMENTS").open();
+    f.dm->ds("REGLEMENTS").locate("ID_REGLEMENT", 1);
+    const auto note = stock::TransferConversion(*f.dm, f.ui, f.clock)
+                          .toDeliveryNote({QDate(2026, 3, 1), QDate(2026, 3, 31), 2, "ALI"}, [] { return 1; });
+    EXPECT_TRUE(note) << f.ui.messages.join(" | ").toStdString();
+    return note.value_or(0);
+}
+
+const Money kNine = Money::fromInt(9);
+
+const WrittenCase kWrittenCases[] = {
+    {"QuarrySale", 2, 1, 2, {{kCement, 24, Money::fromInt(850), kNine}}, addTruck, quarrySale},
+    {"TicketToDeliveryNote", 2, 1, 2, {{kCement, 24, Money::fromInt(850), kNine}}, storeTicket, ticketToNote},
+    {"TransfersToDeliveryNote",
+     2,
+     2,
+     1,
+     {{kCement, 10, Money::fromInt(500), kNine}},
+     storeTransfer,
+     transfersToNote,
+     true},
+};
+
+class WrittenEqualsEntered : public FamilyFixture, public ::testing::WithParamInterface<WrittenCase>
+{
+protected:
+    // "Ajouter" on the sales list of the case's kind, the customer, depot and payment mode, the lines,
+    // "Valider", as a clerk does it; the new ID_ENT_SORT.
+    QVariant enterByHand(const WrittenCase& c)
+    {
+        data::Dataset& clients = dm->CLIENTS();
+        clients.close();
+        clients.setSqlLine(1, "WHERE ((CLIENT = :C) or (MIXTE = 1)) AND(ID_CLIENT>0)");
+        clients.setParam("C", 1);
+        clients.open();
+        sales::openExitDocuments(*dm, c.kind, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        const sales::SalesLogin login{QStringLiteral("ALI"), 7};
+        sales::SalesList list(*dm, ui, clock, login, {c.kind, scaleFolder.path()});
+        QVariant id;
+        list.add([&](const sales::EntryRequest& r) {
+            sales::EntryOptions o;
+            o.kind = r.kind;
+            o.inserted = r.inserted;
+            sales::SalesEntry e(*dm, ui, clock, login, o);
+            e.show();
+            data::Dataset& h = dm->ENTET_SORTIES();
+            h.field("DATE_PIECE").setValue(kDay);
+            ASSERT_TRUE(e.dateExit().ok);
+            h.field("ID_CLIENT").setValue(kCustomer);
+            e.customerExit();
+            h.field("ID_MAGAZIN").setValue(c.depot);
+            e.depotExit();
+            h.field("ID_REGLEMENT").setValue(c.mode);
+            if (c.movesNoStock)
+                h.field("DESTOCKER").setValue(0);
+            ASSERT_TRUE(e.gridEnter().ok);
+            data::Dataset& s = dm->SORTIES();
+            for (size_t i = 0; i < c.lines.size(); ++i) {
+                if (i > 0) {
+                    s.post();
+                    s.append();
+                }
+                if (!s.isEditing())
+                    s.append();
+                s.field("ID_ARTICLE").setValue(c.lines[i].article);
+                s.field("TAUX_TVA").set(c.lines[i].vatRate);
+                s.field("QUANTITE").setValue(c.lines[i].quantity);
+                s.field("P_U_A_REM").set(c.lines[i].price);
+                if (c.movesNoStock)
+                    s.field("DESTOCKER").setValue(0);
+            }
+            ASSERT_TRUE(e.gridExit());
+            ASSERT_TRUE(e.save()) << ui.messages.join(" | ").toStdString();
+            id = h.field("ID_ENT_SORT").value();
+            e.close();
+        });
+        return id;
+    }
+
+    QVariant header(const QVariant& id, const char* column)
+    {
+        return db::selectValue(dm->TR_VORTA,
+                               QStringLiteral("SELECT %1 FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID")
+                                   .arg(QLatin1String(column)),
+                               {{"ID", id}});
+    }
+    Money balance()
+    {
+        return procedures::customerBalance(dm->TR_VORTA, kCustomer, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    }
+    double stockOf(const WrittenCase& c)
+    {
+        return stock::stockAt(dm->TR_VORTA, c.lines.front().article, c.depot, QDate(2026, 12, 31));
+    }
+};
+
+std::string shown(Money m)
+{
+    return m.toString(2).toStdString();
+}
+
+std::string caseName(const ::testing::TestParamInfo<WrittenCase>& info)
+{
+    return info.param.name;
+}
+
+} // namespace
+
+// The written document, then the same one entered by hand: consecutive numbers of one series, the same
+// totals, duty and net, and the same moves of the customer's balance and of the depot's stock.
+TEST_P(WrittenEqualsEntered, TheSameDocumentEnteredByHand)
+{
+    const WrittenCase& c = GetParam();
+    c.source(*this);
+    dm->TR_VORTA.commitRetaining();
+    const Money balanceBefore = balance();
+    const double stockBefore = stockOf(c);
+    const qint64 written = c.write(*this);
+    ASSERT_GT(written, 0);
+    const Money balanceWritten = balance();
+    const double stockWritten = stockOf(c);
+
+    const QVariant entered = enterByHand(c);
+    ASSERT_TRUE(entered.isValid()) << ui.messages.join(" | ").toStdString();
+    const Money balanceEntered = balance();
+    const double stockEntered = stockOf(c);
+
+    EXPECT_EQ(header(written, "NATURE_SORTIE").toInt(), c.kind);
+    EXPECT_EQ(header(entered, "NATURE_SORTIE").toInt(), c.kind);
+    const documents::Numbering& n = sales::salesSchema().numbering;
+    EXPECT_EQ(header(written, "NUM_PIECE").toString(), documents::numberText(n, 1));
+    EXPECT_EQ(header(entered, "NUM_PIECE").toString(), documents::numberText(n, 2));
+    for (const char* column : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "TIMBRE", "TOTAL_FACTURE"}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(shown(moneyFromVariant(header(written, column))), shown(moneyFromVariant(header(entered, column))));
+    }
+    EXPECT_NE(moneyFromVariant(header(written, "TOTAL_FACTURE")), Money());
+    EXPECT_EQ(header(written, "DATETIME_PIECE").toDateTime().date(), header(written, "DATE_PIECE").toDate());
+    EXPECT_EQ(shown(balanceWritten - balanceBefore), shown(balanceEntered - balanceWritten));
+    EXPECT_EQ(shown(balanceWritten - balanceBefore), shown(moneyFromVariant(header(written, "TOTAL_FACTURE"))));
+    EXPECT_DOUBLE_EQ(stockWritten - stockBefore, stockEntered - stockWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WrittenEqualsEntered, ::testing::ValuesIn(kWrittenCases), caseName);
+
+} // namespace vorta::test::families
