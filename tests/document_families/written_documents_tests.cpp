@@ -77,10 +77,12 @@ void storeTicket(FamilyFixture& f)
 {
     addTruck(f);
     // A sale's ticket of 24 t of cement at 850.00; the company's default payment mode ("Espèces").
-    f.exec("INSERT INTO BULLETIN_PESEES (ID_BUL, NUM_BUL, LOCKED, ID_CAMION, ID_CLIENT, ID_ARTICLE, TARE, BRUTE, "
-           "NET, P_U, PR_TR, DATE_TARE, DATE_BRUTE, IS_PU_FORFAIT, IS_PU_TR_FORFAIT, IS_TRANSERED, ACHAT_VENTE) "
-           "VALUES (1, '00001', 1, 1, 1, 3, 14500, 38500, 24000, 850, 0, :T, :B, 0, 0, 0, 1)",
-           {{"T", QDateTime(kDay, QTime(8, 0))}, {"B", QDateTime(kDay, QTime(10, 0))}});
+    f.exec(
+        "INSERT INTO BULLETIN_PESEES (ID_BUL, NUM_BUL, LOCKED, ID_CAMION, ID_CLIENT, ID_ARTICLE, TARE, "
+        "BRUTE, "
+        "NET, P_U, PR_TR, DATE_TARE, DATE_BRUTE, IS_PU_FORFAIT, IS_PU_TR_FORFAIT, IS_TRANSERED, ACHAT_VENTE) "
+        "VALUES (1, '00001', 1, 1, 1, 3, 14500, 38500, 24000, 850, 0, :T, :B, 0, 0, 0, 1)",
+        {{"T", QDateTime(kDay, QTime(8, 0))}, {"B", QDateTime(kDay, QTime(10, 0))}});
 }
 
 qint64 ticketToNote(FamilyFixture& f)
@@ -103,8 +105,9 @@ qint64 transfersToNote(FamilyFixture& f)
     // The payment mode the list stands on: "A terme".
     f.dm->ds("REGLEMENTS").open();
     f.dm->ds("REGLEMENTS").locate("ID_REGLEMENT", 1);
-    const auto note = stock::TransferConversion(*f.dm, f.ui, f.clock)
-                          .toDeliveryNote({QDate(2026, 3, 1), QDate(2026, 3, 31), 2, "ALI"}, [] { return 1; });
+    const auto note =
+        stock::TransferConversion(*f.dm, f.ui, f.clock)
+            .toDeliveryNote({QDate(2026, 3, 1), QDate(2026, 3, 31), 2, "ALI"}, [] { return 1; });
     EXPECT_TRUE(note) << f.ui.messages.join(" | ").toStdString();
     return note.value_or(0);
 }
@@ -235,12 +238,14 @@ TEST_P(WrittenEqualsEntered, TheSameDocumentEnteredByHand)
     EXPECT_EQ(header(entered, "NUM_PIECE").toString(), documents::numberText(n, 2));
     for (const char* column : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "TIMBRE", "TOTAL_FACTURE"}) {
         SCOPED_TRACE(column);
-        EXPECT_EQ(shown(moneyFromVariant(header(written, column))), shown(moneyFromVariant(header(entered, column))));
+        EXPECT_EQ(shown(moneyFromVariant(header(written, column))),
+                  shown(moneyFromVariant(header(entered, column))));
     }
     EXPECT_NE(moneyFromVariant(header(written, "TOTAL_FACTURE")), Money());
     EXPECT_EQ(header(written, "DATETIME_PIECE").toDateTime().date(), header(written, "DATE_PIECE").toDate());
     EXPECT_EQ(shown(balanceWritten - balanceBefore), shown(balanceEntered - balanceWritten));
-    EXPECT_EQ(shown(balanceWritten - balanceBefore), shown(moneyFromVariant(header(written, "TOTAL_FACTURE"))));
+    EXPECT_EQ(shown(balanceWritten - balanceBefore),
+              shown(moneyFromVariant(header(written, "TOTAL_FACTURE"))));
     EXPECT_DOUBLE_EQ(stockWritten - stockBefore, stockEntered - stockWritten);
 }
 
