@@ -5,6 +5,9 @@
 #include "core/procedures/balances.h"
 #include "core/stock/stock_procedures.h"
 #include "documents/document_numbering.h"
+#include "purchases/purchase_entry.h"
+#include "purchases/purchase_list.h"
+#include "purchases/purchase_schema.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "sales/sales_schema.h"
@@ -18,6 +21,7 @@ namespace vorta::test::families {
 namespace {
 
 constexpr int kCustomer = 1;
+constexpr int kSupplier = 10;
 constexpr int kCement = 3; // 9 % VAT, 50 in depot 1 at 500.00
 const QDate kDay(2026, 3, 14);
 
@@ -29,11 +33,14 @@ struct HandLine
     Money vatRate; // as the grid's article picker fills it
 };
 
+class WrittenEqualsEntered;
+
 // What the written document and the one entered by hand must share.
 struct WrittenCase
 {
     const char* name;
-    int kind;  // NATURE_SORTIE of both
+    const documents::DocumentSchema& (*schema)();
+    int kind;  // the kind of both
     int depot; // where both are numbered and take their stock
     int mode;  // the payment mode the hand entry chooses (the writer's own source decides its)
     std::vector<HandLine> lines;
@@ -41,9 +48,18 @@ struct WrittenCase
     std::function<void(FamilyFixture&)> source;
     // Writes the document from its source; its ID_ENT_SORT.
     std::function<qint64(FamilyFixture&)> write;
+    // Enters the same document by hand; its key.
+    QVariant (*enter)(WrittenEqualsEntered&, const WrittenCase&);
     // The written document takes no stock (its source moved it): the hand-entered one is entered so too.
     bool movesNoStock = false;
 };
+
+// The header's figures of a family, and its net.
+QStringList figuresOf(const documents::DocumentSchema& schema)
+{
+    const documents::DocumentTotals& t = schema.totals;
+    return {t.ht, t.vat, t.ttc, t.stamp, t.net};
+}
 
 void PrintTo(const WrittenCase& c, std::ostream* os)
 {
@@ -100,6 +116,21 @@ void storeTransfer(FamilyFixture& f)
     f.exec("UPDATE LIGNES_TRANSFERT SET HT = QUANTITE * PAMP, ID_UNITE = 2");
 }
 
+void storePurchaseTicket(FamilyFixture& f)
+{
+    addTruck(f);
+    f.exec("UPDATE PARAMETRES SET ID_DEPOT_ACHAT = 1");
+    f.dm->PARAMETRES().close();
+    f.dm->PARAMETRES().open();
+    // A purchase's ticket of 24 t of cement at 850.00 from the clay supplier.
+    f.exec(
+        "INSERT INTO BULLETIN_PESEES (ID_BUL, NUM_BUL, LOCKED, ID_CAMION, ID_CLIENT, ID_ARTICLE, TARE, "
+        "BRUTE, "
+        "NET, P_U, PR_TR, DATE_TARE, DATE_BRUTE, IS_PU_FORFAIT, IS_PU_TR_FORFAIT, IS_TRANSERED, ACHAT_VENTE) "
+        "VALUES (1, '00001', 1, 1, 10, 3, 14500, 38500, 24000, 850, 0, :T, :B, 0, 0, 0, 0)",
+        {{"T", QDateTime(kDay, QTime(8, 0))}, {"B", QDateTime(kDay, QTime(10, 0))}});
+}
+
 qint64 transfersToNote(FamilyFixture& f)
 {
     // The payment mode the list stands on: "A terme".
@@ -112,27 +143,12 @@ qint64 transfersToNote(FamilyFixture& f)
     return note.value_or(0);
 }
 
-const Money kNine = Money::fromInt(9);
-
-const WrittenCase kWrittenCases[] = {
-    {"QuarrySale", 2, 1, 2, {{kCement, 24, Money::fromInt(850), kNine}}, addTruck, quarrySale},
-    {"TicketToDeliveryNote", 2, 1, 2, {{kCement, 24, Money::fromInt(850), kNine}}, storeTicket, ticketToNote},
-    {"TransfersToDeliveryNote",
-     2,
-     2,
-     1,
-     {{kCement, 10, Money::fromInt(500), kNine}},
-     storeTransfer,
-     transfersToNote,
-     true},
-};
-
 class WrittenEqualsEntered : public FamilyFixture, public ::testing::WithParamInterface<WrittenCase>
 {
-protected:
+public:
     // "Ajouter" on the sales list of the case's kind, the customer, depot and payment mode, the lines,
     // "Valider", as a clerk does it; the new ID_ENT_SORT.
-    QVariant enterByHand(const WrittenCase& c)
+    QVariant enterSale(const WrittenCase& c)
     {
         data::Dataset& clients = dm->CLIENTS();
         clients.close();
@@ -183,21 +199,119 @@ protected:
         return id;
     }
 
-    QVariant header(const QVariant& id, const char* column)
+    // "Ajouter" on the purchases list of the case's kind, the supplier, its invoice number, the depot and
+    // payment mode, the lines, "Valider"; the new ID_ENT_ENT.
+    QVariant enterPurchase(const WrittenCase& c)
     {
-        return db::selectValue(dm->TR_VORTA,
-                               QStringLiteral("SELECT %1 FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID")
-                                   .arg(QLatin1String(column)),
-                               {{"ID", id}});
+        data::Dataset& h = dm->ENTET_ENTREES();
+        h.close();
+        h.setParam("NATURE_ENTREE", c.kind);
+        h.setParam("D1", QDate(2026, 1, 1));
+        h.setParam("D2", QDate(2026, 12, 31));
+        h.open();
+        for (const char* name : {"REGLEMENTS", "UNITES", "DEVISES"})
+            dm->ds(name).open();
+        purchases::PurchaseList list(*dm, ui, clock, c.kind, documents::ListUser{7, false});
+        QVariant id;
+        list.add([&] {
+            purchases::PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+            if (!h.isEditing())
+                h.edit();
+            h.field("DATE_FACT").setValue(kDay);
+            h.field("ID_FOURN").setValue(kSupplier);
+            h.field("NUM_FACT").setValue("F-1");
+            h.field("ID_MAGAZIN").setValue(c.depot);
+            h.field("ID_REGLEMENT").setValue(c.mode);
+            ASSERT_TRUE(entry.supplierExit().ok);
+            ASSERT_TRUE(entry.gridEnter().ok);
+            data::Dataset& s = dm->ENTREES();
+            for (const HandLine& l : c.lines) {
+                if (!s.isEditing())
+                    s.append();
+                s.field("ID_ARTICLE").setValue(l.article);
+                s.field("QUANTITE").setValue(l.quantity);
+                s.field("P_U_DA_AV_REM").set(l.price);
+                entry.lineDone(false);
+            }
+            entry.gridExit();
+            ASSERT_TRUE(entry.paymentModeExit().ok);
+            ASSERT_TRUE(entry.save()) << ui.messages.join(" | ").toStdString();
+            id = h.field("ID_ENT_ENT").value();
+        });
+        return id;
     }
+
+    QVariant header(const QVariant& id, const QString& column)
+    {
+        const documents::DocumentSchema& schema = GetParam().schema();
+        return db::selectValue(
+            dm->TR_VORTA,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :ID").arg(column, schema.headerTable, schema.key),
+            {{"ID", id}});
+    }
+    // The third party's balance: the customer's, or the supplier's for a purchase.
     Money balance()
     {
+        if (GetParam().schema().headerTable == "ENTETE_ENTREES")
+            return procedures::supplierBalance(dm->TR_VORTA, kSupplier, QDate(2026, 12, 31));
         return procedures::customerBalance(dm->TR_VORTA, kCustomer, QDate(2026, 1, 1), QDate(2026, 12, 31));
     }
     double stockOf(const WrittenCase& c)
     {
         return stock::stockAt(dm->TR_VORTA, c.lines.front().article, c.depot, QDate(2026, 12, 31));
     }
+};
+
+QVariant enterSale(WrittenEqualsEntered& f, const WrittenCase& c)
+{
+    return f.enterSale(c);
+}
+
+QVariant enterPurchase(WrittenEqualsEntered& f, const WrittenCase& c)
+{
+    return f.enterPurchase(c);
+}
+
+const Money kNine = Money::fromInt(9);
+
+const WrittenCase kWrittenCases[] = {
+    {"QuarrySale",
+     sales::salesSchema,
+     2,
+     1,
+     2,
+     {{kCement, 24, Money::fromInt(850), kNine}},
+     addTruck,
+     quarrySale,
+     enterSale},
+    {"TicketToDeliveryNote",
+     sales::salesSchema,
+     2,
+     1,
+     2,
+     {{kCement, 24, Money::fromInt(850), kNine}},
+     storeTicket,
+     ticketToNote,
+     enterSale},
+    {"TicketToPurchaseReceipt",
+     purchases::purchaseSchema,
+     2,
+     1,
+     2,
+     {{kCement, 24, Money::fromInt(850), kNine}},
+     storePurchaseTicket,
+     ticketToNote,
+     enterPurchase},
+    {"TransfersToDeliveryNote",
+     sales::salesSchema,
+     2,
+     2,
+     1,
+     {{kCement, 10, Money::fromInt(500), kNine}},
+     storeTransfer,
+     transfersToNote,
+     enterSale,
+     true},
 };
 
 std::string shown(Money m)
@@ -226,26 +340,29 @@ TEST_P(WrittenEqualsEntered, TheSameDocumentEnteredByHand)
     const Money balanceWritten = balance();
     const double stockWritten = stockOf(c);
 
-    const QVariant entered = enterByHand(c);
+    const QVariant entered = c.enter(*this, c);
     ASSERT_TRUE(entered.isValid()) << ui.messages.join(" | ").toStdString();
     const Money balanceEntered = balance();
     const double stockEntered = stockOf(c);
 
-    EXPECT_EQ(header(written, "NATURE_SORTIE").toInt(), c.kind);
-    EXPECT_EQ(header(entered, "NATURE_SORTIE").toInt(), c.kind);
-    const documents::Numbering& n = sales::salesSchema().numbering;
-    EXPECT_EQ(header(written, "NUM_PIECE").toString(), documents::numberText(n, 1));
-    EXPECT_EQ(header(entered, "NUM_PIECE").toString(), documents::numberText(n, 2));
-    for (const char* column : {"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "TIMBRE", "TOTAL_FACTURE"}) {
-        SCOPED_TRACE(column);
+    const documents::DocumentSchema& schema = c.schema();
+    EXPECT_EQ(header(written, schema.kind).toInt(), c.kind);
+    EXPECT_EQ(header(entered, schema.kind).toInt(), c.kind);
+    EXPECT_EQ(header(written, schema.number).toString(), documents::numberText(schema.numbering, 1));
+    EXPECT_EQ(header(entered, schema.number).toString(), documents::numberText(schema.numbering, 2));
+    for (const QString& column : figuresOf(schema)) {
+        SCOPED_TRACE(column.toStdString());
         EXPECT_EQ(shown(moneyFromVariant(header(written, column))),
                   shown(moneyFromVariant(header(entered, column))));
     }
-    EXPECT_NE(moneyFromVariant(header(written, "TOTAL_FACTURE")), Money());
-    EXPECT_EQ(header(written, "DATETIME_PIECE").toDateTime().date(), header(written, "DATE_PIECE").toDate());
+    const Money net = moneyFromVariant(header(written, schema.totals.net));
+    EXPECT_NE(net, Money());
+    EXPECT_EQ(header(written, schema.date).toDate(), kDay);
+    if (!schema.moment.isEmpty())
+        EXPECT_EQ(header(written, schema.moment).toDateTime().date(), kDay);
+    // A customer owes the net of a sale, the company owes a supplier the net of a purchase.
     EXPECT_EQ(shown(balanceWritten - balanceBefore), shown(balanceEntered - balanceWritten));
-    EXPECT_EQ(shown(balanceWritten - balanceBefore),
-              shown(moneyFromVariant(header(written, "TOTAL_FACTURE"))));
+    EXPECT_EQ(shown((balanceWritten - balanceBefore).abs()), shown(net));
     EXPECT_DOUBLE_EQ(stockWritten - stockBefore, stockEntered - stockWritten);
 }
 
