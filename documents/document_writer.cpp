@@ -49,8 +49,20 @@ WrittenTotals totalsOf(const DocumentTotals& rule, const QVariantMap& sums, Mone
 }
 
 DocumentWriter::DocumentWriter(TDM& dm, const DocumentSchema& schema, const Clock& clock, UserInteraction* ui)
-    : m_dm(dm), m_schema(schema), m_clock(clock), m_ui(ui)
+    : m_dm(&dm), m_tr(dm.TR_VORTA), m_schema(schema), m_clock(clock), m_ui(ui)
 {
+}
+
+DocumentWriter::DocumentWriter(db::Transaction& tr, const DocumentSchema& schema, const Clock& clock)
+    : m_tr(tr), m_schema(schema), m_clock(clock)
+{
+}
+
+TDM& DocumentWriter::dm() const
+{
+    if (!m_dm)
+        throw std::logic_error("document writer: no data module to number or total with");
+    return *m_dm;
 }
 
 QString DocumentWriter::savepointName() const
@@ -60,13 +72,14 @@ QString DocumentWriter::savepointName() const
 
 void DocumentWriter::writeWithin(const std::function<void()>& work)
 {
-    db::Savepoint savepoint(m_dm.TR_VORTA, savepointName());
+    db::Savepoint savepoint(m_tr, savepointName());
     try {
         work();
     } catch (...) {
         savepoint.rollback();
         savepoint.release();
-        m_dm.num_fact_magazin.clear();
+        if (m_dm)
+            m_dm->num_fact_magazin.clear();
         throw;
     }
     savepoint.release();
@@ -76,16 +89,17 @@ void DocumentWriter::write(const std::function<void()>& work)
 {
     writeWithin([&] {
         work();
-        m_dm.TR_VORTA.commitRetaining();
+        m_tr.commitRetaining();
     });
 }
 
 QString DocumentWriter::drawNumber(int kind, const QVariant& depot)
 {
     const auto& hook = m_schema.numbering.drawnInDepot;
-    return drawDocumentNumber(m_dm, m_schema, kind, depot, [&] {
+    TDM& data = dm();
+    return drawDocumentNumber(data, m_schema, kind, depot, [&] {
         if (hook)
-            hook(m_dm, kind);
+            hook(data, kind);
     });
 }
 
@@ -93,7 +107,7 @@ qint64 DocumentWriter::insertRow(const QString& table, const QString& key, const
 {
     requireIdentifier(table);
     requireIdentifier(key);
-    const qint64 id = db::nextGeneratorValue(m_dm.TR_VORTA, generatorOf(table, key));
+    const qint64 id = db::nextGeneratorValue(m_tr, generatorOf(table, key));
     QStringList names{key}, markers{QStringLiteral(":P0")};
     QVariantMap params{{QStringLiteral("P0"), id}};
     int i = 1;
@@ -104,7 +118,7 @@ qint64 DocumentWriter::insertRow(const QString& table, const QString& key, const
         markers << QLatin1Char(':') + p;
         params.insert(p, it.value());
     }
-    db::executeSql(m_dm.TR_VORTA,
+    db::executeSql(m_tr,
                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
                    params);
@@ -114,7 +128,9 @@ qint64 DocumentWriter::insertRow(const QString& table, const QString& key, const
 WrittenHeader DocumentWriter::insertHeader(const HeaderToWrite& h)
 {
     WrittenHeader w;
-    w.number = h.numbered ? drawNumber(h.kind, h.depot) : m_schema.numbering.unnumbered;
+    w.number = !h.number.isEmpty() ? h.number
+               : h.numbered        ? drawNumber(h.kind, h.depot)
+                                   : m_schema.numbering.unnumbered;
     QVariantMap columns = h.columns;
     if (!m_schema.kind.isEmpty())
         columns.insert(m_schema.kind, h.kind);
@@ -145,7 +161,7 @@ WrittenHeader DocumentWriter::copyHeader(const QVariant& source, int kind, const
     copy.overrides.insert(m_schema.date, date);
     if (!m_schema.moment.isEmpty())
         copy.overrides.insert(m_schema.moment, moment(date));
-    w.key = copyRow(m_dm.TR_VORTA, copy, source);
+    w.key = copyRow(m_tr, copy, source);
     return w;
 }
 
@@ -156,13 +172,47 @@ qint64 DocumentWriter::insertLine(qint64 header, const QVariantMap& columns)
     return insertRow(m_schema.linesTable, m_schema.lineKey, c);
 }
 
+qint64 DocumentWriter::insertLineOfArticle(qint64 header, const QVariantMap& columns,
+                                           const QList<std::pair<QString, QString>>& fromArticle,
+                                           const QVariant& article)
+{
+    requireIdentifier(m_schema.linesTable);
+    requireIdentifier(m_schema.lineKey);
+    const qint64 id = db::nextGeneratorValue(m_tr, generatorOf(m_schema.linesTable, m_schema.lineKey));
+    QStringList names{m_schema.lineKey, m_schema.lineHeaderKey},
+        values{QStringLiteral(":P0"), QStringLiteral(":H")};
+    QVariantMap params{
+        {QStringLiteral("P0"), id}, {QStringLiteral("H"), header}, {QStringLiteral("ART"), article}};
+    requireIdentifier(m_schema.lineHeaderKey);
+    int i = 1;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
+        requireIdentifier(it.key());
+        const QString p = QStringLiteral("P%1").arg(i);
+        names << it.key();
+        values << QLatin1Char(':') + p;
+        params.insert(p, it.value());
+    }
+    for (const auto& [lineColumn, articleColumn] : fromArticle) {
+        requireIdentifier(lineColumn);
+        requireIdentifier(articleColumn);
+        names << lineColumn;
+        values << QStringLiteral("A.") + articleColumn;
+    }
+    db::executeSql(
+        m_tr,
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM ARTICLES A WHERE A.ID_ART = :ART")
+            .arg(m_schema.linesTable, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+        params);
+    return id;
+}
+
 qint64 DocumentWriter::copyLine(const QVariant& source, qint64 header, const QVariantMap& overrides,
                                 const QStringList& leftOut)
 {
     RowCopy copy{m_schema.linesTable, m_schema.lineKey, generatorOf(m_schema.linesTable, m_schema.lineKey),
                  leftOut, overrides};
     copy.overrides.insert(m_schema.lineHeaderKey, header);
-    return copyRow(m_dm.TR_VORTA, copy, source);
+    return copyRow(m_tr, copy, source);
 }
 
 void DocumentWriter::updateHeader(qint64 header, const QVariantMap& columns)
@@ -180,7 +230,7 @@ void DocumentWriter::updateHeader(qint64 header, const QVariantMap& columns)
         sets << it.key() + QStringLiteral(" = :") + p;
         params.insert(p, it.value());
     }
-    db::executeSql(m_dm.TR_VORTA,
+    db::executeSql(m_tr,
                    QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :KEY")
                        .arg(m_schema.headerTable, sets.join(QStringLiteral(", ")), m_schema.key),
                    params);
@@ -190,7 +240,7 @@ WrittenTotals DocumentWriter::writeTotals(qint64 header, const QVariantMap& extr
 {
     const DocumentTotals& rule = m_schema.totals;
     Q_ASSERT(rule.exists());
-    db::Transaction& tr = m_dm.TR_VORTA;
+    db::Transaction& tr = m_tr;
 
     QStringList sums;
     for (const auto& [headerColumn, lineColumn] : rule.sums) {
@@ -229,7 +279,7 @@ WrittenTotals DocumentWriter::writeTotals(qint64 header, const QVariantMap& extr
     const Money otherTaxes = summed.contains(rule.otherTaxes) || rule.otherTaxes.isEmpty()
                                  ? Money()
                                  : moneyFromVariant(headerValue(rule.otherTaxes));
-    const rules::StampDuty duty(m_dm, m_ui);
+    const rules::StampDuty duty(dm(), m_ui);
     const WrittenTotals t = totalsOf(rule, summed, otherTaxes, discount, [&](Money ttc) {
         return rule.paymentMode.isEmpty() ? Money() : duty.ofPaymentMode(mode, ttc);
     });

@@ -18,10 +18,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <utility>
 
 namespace vorta {
 class TDM;
@@ -39,6 +41,8 @@ struct HeaderToWrite
     QVariant depot;
     QVariantMap columns;
     bool numbered = true; // false: the header takes the family's unnumbered text
+    // The number its origin gives it (a consumption takes its production sheet's); empty: drawn.
+    QString number;
     // The moment written; invalid: documentMoment of `date` (a ticket keeps its own weighing's).
     QDateTime moment;
 };
@@ -66,6 +70,10 @@ class DocumentWriter
 public:
     // `ui`, when given, hears what the stamp duty has to say (a missing rate).
     DocumentWriter(TDM& dm, const DocumentSchema& schema, const Clock& clock, UserInteraction* ui = nullptr);
+    // A writer in `tr` alone, for documents whose number their origin gives and whose totals are their
+    // own (a production sheet's consumption): it draws no number and computes no duty (drawNumber and
+    // writeTotals throw std::logic_error).
+    DocumentWriter(db::Transaction& tr, const DocumentSchema& schema, const Clock& clock);
 
     // Runs `work` in the savepoint of the family in TR_VORTA and commits (commit retaining) once it has
     // run. A failure rolls the work back to the savepoint (the numbers drawn, the next depot numbers of
@@ -84,6 +92,12 @@ public:
                              const QVariantMap& overrides = {}, const QStringList& leftOut = {});
     // A new line of `header` with `columns`; its key.
     qint64 insertLine(qint64 header, const QVariantMap& columns);
+    // A new line of `header` with `columns` and, for each pair, a line column taken from the column of
+    // the line's article `article` (ARTICLES, read by the insert itself); no line when the article is
+    // gone. Its key.
+    qint64 insertLineOfArticle(qint64 header, const QVariantMap& columns,
+                               const QList<std::pair<QString, QString>>& fromArticle,
+                               const QVariant& article);
     // A copy of the stored line `source` onto `header` with `overrides` set and `leftOut` empty; its key.
     qint64 copyLine(const QVariant& source, qint64 header, const QVariantMap& overrides = {},
                     const QStringList& leftOut = {});
@@ -97,16 +111,18 @@ public:
     // The moment of a document of day `day`.
     QDateTime moment(const QDate& day) const { return documentMoment(day, m_clock); }
     const DocumentSchema& schema() const { return m_schema; }
-    TDM& dm() const { return m_dm; }
+    TDM& dm() const;
+    db::Transaction& transaction() const { return m_tr; }
     UserInteraction* ui() const { return m_ui; }
 
 private:
     qint64 insertRow(const QString& table, const QString& key, const QVariantMap& columns);
 
-    TDM& m_dm;
+    TDM* m_dm = nullptr;
+    db::Transaction& m_tr;
     const DocumentSchema& m_schema;
     const Clock& m_clock;
-    UserInteraction* m_ui;
+    UserInteraction* m_ui = nullptr;
 };
 
 } // namespace vorta::documents

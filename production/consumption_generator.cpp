@@ -1,6 +1,9 @@
 #include "production/consumption_generator.h"
 
 #include "core/common/clock.h"
+#include "documents/document_writer.h"
+#include "production/production_list.h"
+#include "sales/sales_schema.h"
 
 #include <QMetaType>
 #include <algorithm>
@@ -639,23 +642,31 @@ void countTaken(std::map<std::tuple<int, int, QDate>, MaterialFigures>& figuresO
 qint64 insertConsumptionHeader(db::Transaction& tr, const QVariant& sheet, const QString& number,
                                const QDate& date, const QVariant& depot, const QString& user)
 {
-    // The key taken and the header written in one round trip.
-    db::Query q(
-        tr,
-        QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                       "DATETIME_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, "
-                       "REGLEE, CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
-                       "TOTAL_CONSOMMATION) VALUES (GEN_ID(ENTETE_SORTIES_ID_ENT_SORT_GEN, 1), 4, :N, "
-                       ":D, :DT, -1, :M, :S, 1, 1, 0, 0, 0, :U, 0, 0, 0, 0, 0) RETURNING ID_ENT_SORT"));
-    q.bind(QStringLiteral("N"), number);
-    q.bind(QStringLiteral("D"), date);
     // The sheet's generated exit has no customer and no screen clock reaches it: the workstation's.
-    q.bind(QStringLiteral("DT"), documentMoment(date, SystemClock()));
-    q.bind(QStringLiteral("M"), depot);
-    q.bind(QStringLiteral("S"), sheet);
-    q.bind(QStringLiteral("U"), user);
-    q.execute();
-    return q.value(0).toLongLong();
+    static const SystemClock workstation;
+    documents::DocumentWriter writer(tr, sales::salesSchema(), workstation);
+    documents::HeaderToWrite h;
+    h.kind = kConsumptionKind;
+    h.date = date;
+    h.depot = depot;
+    h.number = number; // the sheet's
+    const auto nil = QVariant::fromValue(Money());
+    h.columns = {{QStringLiteral("ID_CLIENT"), -1},
+                 {QStringLiteral("ID_FP"), sheet},
+                 {QStringLiteral("DESTOCKER"), 1},
+                 {QStringLiteral("AJOUTER_CREANCE"), 1},
+                 {QStringLiteral("F_POSE"), 0},
+                 {QStringLiteral("REGLEE"), 0},
+                 {QStringLiteral("CESSION"), 0},
+                 {QStringLiteral("UTILISATEUR"), user},
+                 {QStringLiteral("TOTAL_HT_AVANT_REMISE"), nil},
+                 {QStringLiteral("TOTAL_HT"), nil},
+                 {QStringLiteral("TOTAL_TVA"), nil},
+                 {QStringLiteral("TOTAL_TTC"), nil},
+                 {QStringLiteral("TOTAL_CONSOMMATION"), nil}};
+    qint64 key = 0;
+    writer.writeWithin([&] { key = writer.insertHeader(h).key; });
+    return key;
 }
 
 QString shortMaterialsMessage()
