@@ -118,19 +118,23 @@ qint64 DocumentWriter::insertRow(const QString& table, const QString& key, const
         markers << QLatin1Char(':') + p;
         params.insert(p, it.value());
     }
-    db::executeSql(m_tr,
-                   QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", "))),
-                   params);
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    std::unique_ptr<db::Query>& insert = m_inserts[sql];
+    if (!insert)
+        insert = std::make_unique<db::Query>(m_tr, sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        insert->bind(it.key(), it.value());
+    insert->execute();
     return id;
 }
 
 WrittenHeader DocumentWriter::insertHeader(const HeaderToWrite& h)
 {
     WrittenHeader w;
-    w.number = !h.number.isEmpty() ? h.number
-               : h.numbered        ? drawNumber(h.kind, h.depot)
-                                   : m_schema.numbering.unnumbered;
+    w.number = h.number     ? *h.number
+               : h.numbered ? drawNumber(h.kind, h.depot)
+                            : m_schema.numbering.unnumbered;
     QVariantMap columns = h.columns;
     if (!m_schema.kind.isEmpty())
         columns.insert(m_schema.kind, h.kind);

@@ -23,6 +23,9 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace vorta {
@@ -41,8 +44,9 @@ struct HeaderToWrite
     QVariant depot;
     QVariantMap columns;
     bool numbered = true; // false: the header takes the family's unnumbered text
-    // The number its origin gives it (a consumption takes its production sheet's); empty: drawn.
-    QString number;
+    // The number its origin gives it (a consumption takes its production sheet's, an imported document
+    // the workbook's, even an empty one); none: drawn.
+    std::optional<QString> number;
     // The moment written; invalid: documentMoment of `date` (a ticket keeps its own weighing's).
     QDateTime moment;
 };
@@ -123,6 +127,9 @@ private:
     const DocumentSchema& m_schema;
     const Clock& m_clock;
     UserInteraction* m_ui = nullptr;
+    // The inserts written so far, by their text: a writer that writes many rows of one shape (an import)
+    // prepares each shape once.
+    std::map<QString, std::unique_ptr<db::Query>> m_inserts;
 };
 
 } // namespace vorta::documents
