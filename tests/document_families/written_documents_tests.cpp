@@ -8,6 +8,9 @@
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_schema.h"
+#include "sales/proformas/proforma_conversion.h"
+#include "sales/proformas/proforma_entry.h"
+#include "sales/proformas/proforma_list.h"
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "sales/sales_schema.h"
@@ -129,6 +132,40 @@ void storePurchaseTicket(FamilyFixture& f)
         "NET, P_U, PR_TR, DATE_TARE, DATE_BRUTE, IS_PU_FORFAIT, IS_PU_TR_FORFAIT, IS_TRANSERED, ACHAT_VENTE) "
         "VALUES (1, '00001', 1, 1, 10, 3, 14500, 38500, 24000, 850, 0, :T, :B, 0, 0, 0, 0)",
         {{"T", QDateTime(kDay, QTime(8, 0))}, {"B", QDateTime(kDay, QTime(10, 0))}});
+}
+
+// A proforma of 24 bags of cement at 850.00 paid in cash, entered as its entry screen does.
+void storeProforma(FamilyFixture& f)
+{
+    data::Dataset& h = f.dm->ds("ENTET_PROFORMA");
+    h.close();
+    h.setSqlLine(1, "WHERE DATE_FACT is not null");
+    h.open();
+    sales::ProformaList list(*f.dm, f.ui, f.clock, f.scaleFolder.path());
+    list.add([&] {
+        sales::ProformaEntry e(*f.dm, f.ui);
+        h.field("ID_CLIENT").setValue(kCustomer);
+        h.field("ID_REGLEMENT").setValue(2);
+        ASSERT_TRUE(e.gridEnter().ok);
+        ASSERT_TRUE(e.pickByRef("CIM", Money::fromInt(850)));
+        f.dm->ds("LIGNES_PROFORMA").field("QTE").setValue(24.0);
+        e.lineDone();
+        e.gridExit();
+        e.paymentModeExit();
+        ASSERT_TRUE(e.validate()) << f.ui.messages.join(" | ").toStdString();
+    });
+    f.dm->TR_VORTA.commitRetaining();
+    h.close();
+    h.open();
+    ASSERT_FALSE(h.isEmpty());
+}
+
+qint64 proformaToNote(FamilyFixture& f)
+{
+    const auto note =
+        sales::ProformaConversion(*f.dm, f.ui, f.clock, {QStringLiteral("ALI"), 7}, nullptr).toDeliveryNote();
+    EXPECT_TRUE(note) << f.ui.messages.join(" | ").toStdString();
+    return note.value_or(0);
 }
 
 qint64 transfersToNote(FamilyFixture& f)
@@ -302,6 +339,15 @@ const WrittenCase kWrittenCases[] = {
      storePurchaseTicket,
      ticketToNote,
      enterPurchase},
+    {"ProformaToDeliveryNote",
+     sales::salesSchema,
+     2,
+     1,
+     2,
+     {{kCement, 24, Money::fromInt(850), kNine}},
+     storeProforma,
+     proformaToNote,
+     enterSale},
     {"TransfersToDeliveryNote",
      sales::salesSchema,
      2,
