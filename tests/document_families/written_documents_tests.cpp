@@ -8,6 +8,7 @@
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_schema.h"
+#include "purchases/supplier_workbook_import.h"
 #include "sales/proformas/proforma_conversion.h"
 #include "sales/proformas/proforma_entry.h"
 #include "sales/proformas/proforma_list.h"
@@ -55,6 +56,8 @@ struct WrittenCase
     QVariant (*enter)(WrittenEqualsEntered&, const WrittenCase&);
     // The written document takes no stock (its source moved it): the hand-entered one is entered so too.
     bool movesNoStock = false;
+    // The number the source gives the written document; null: the first of its series.
+    const char* givenNumber = nullptr;
 };
 
 // The header's figures of a family, and its net.
@@ -166,6 +169,28 @@ qint64 proformaToNote(FamilyFixture& f)
         sales::ProformaConversion(*f.dm, f.ui, f.clock, {QStringLiteral("ALI"), 7}, nullptr).toDeliveryNote();
     EXPECT_TRUE(note) << f.ui.messages.join(" | ").toStdString();
     return note.value_or(0);
+}
+
+void noSource(FamilyFixture&) {}
+
+// A supplier's workbook of one transport row: 24 bags of cement at 850.00, file 7, on credit.
+qint64 workbookToPurchase(FamilyFixture& f)
+{
+    excel::Sheet sheet;
+    sheet.name = QStringLiteral("Feuil1");
+    sheet.rows << excel::SheetRow(QVariantList{QStringLiteral("titre")});
+    const double ht = 24 * 850.0;
+    sheet.rows << excel::SheetRow(QVariantList{
+        "7", "W-1", kDay, "F0001", 1.0, "123-456-19", "Karim", "A terme", QString::fromUtf8("Dépôt central"),
+        "CIM", QVariant(), 24.0, 850.0, ht, ht * 0.09, ht * 1.09, 0.0, 3.0, 2026.0});
+    purchases::SupplierWorkbookRequest request;
+    request.kind = 2;
+    request.today = kDay;
+    request.userName = QStringLiteral("ALI");
+    const purchases::SupplierWorkbookResult r = purchases::importSupplierSheet(*f.dm, sheet, request);
+    EXPECT_EQ(r.documents, 1) << r.summary().toStdString();
+    return db::selectValue(f.dm->TR_VORTA, QStringLiteral("SELECT MAX(ID_ENT_ENT) FROM ENTETE_ENTREES"))
+        .toLongLong();
 }
 
 qint64 transfersToNote(FamilyFixture& f)
@@ -348,6 +373,17 @@ const WrittenCase kWrittenCases[] = {
      storeProforma,
      proformaToNote,
      enterSale},
+    {"SupplierWorkbookToPurchase",
+     purchases::purchaseSchema,
+     2,
+     1,
+     1,
+     {{kCement, 24, Money::fromInt(850), kNine}},
+     noSource,
+     workbookToPurchase,
+     enterPurchase,
+     false,
+     "7"},
     {"TransfersToDeliveryNote",
      sales::salesSchema,
      2,
@@ -394,8 +430,11 @@ TEST_P(WrittenEqualsEntered, TheSameDocumentEnteredByHand)
     const documents::DocumentSchema& schema = c.schema();
     EXPECT_EQ(header(written, schema.kind).toInt(), c.kind);
     EXPECT_EQ(header(entered, schema.kind).toInt(), c.kind);
-    EXPECT_EQ(header(written, schema.number).toString(), documents::numberText(schema.numbering, 1));
-    EXPECT_EQ(header(entered, schema.number).toString(), documents::numberText(schema.numbering, 2));
+    const QString first =
+        c.givenNumber ? QString::fromLatin1(c.givenNumber) : documents::numberText(schema.numbering, 1);
+    EXPECT_EQ(header(written, schema.number).toString(), first);
+    EXPECT_EQ(header(entered, schema.number).toString(),
+              documents::numberText(schema.numbering, first.toLongLong() + 1));
     for (const QString& column : figuresOf(schema)) {
         SCOPED_TRACE(column.toStdString());
         EXPECT_EQ(shown(moneyFromVariant(header(written, column))),
