@@ -169,6 +169,14 @@ WrittenHeader DocumentWriter::copyHeader(const QVariant& source, int kind, const
     return w;
 }
 
+qint64 DocumentWriter::copyHeaderAsIs(const QVariant& source, const QVariantMap& overrides)
+{
+    return copyRow(
+        m_tr,
+        {m_schema.headerTable, m_schema.key, generatorOf(m_schema.headerTable, m_schema.key), {}, overrides},
+        source);
+}
+
 qint64 DocumentWriter::insertLine(qint64 header, const QVariantMap& columns)
 {
     QVariantMap c = columns;

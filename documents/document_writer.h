@@ -94,6 +94,9 @@ public:
     // `date`), with `overrides` set and `leftOut` empty.
     WrittenHeader copyHeader(const QVariant& source, int kind, const QDate& date, const QVariant& depot,
                              const QVariantMap& overrides = {}, const QStringList& leftOut = {});
+    // A copy of the stored header `source`, its number and date kept, with `overrides` set: a document
+    // whose number another series gives (a purchase's credit note takes the supplier invoices' NUM_FACT).
+    qint64 copyHeaderAsIs(const QVariant& source, const QVariantMap& overrides);
     // A new line of `header` with `columns`; its key.
     qint64 insertLine(qint64 header, const QVariantMap& columns);
     // A new line of `header` with `columns` and, for each pair, a line column taken from the column of
