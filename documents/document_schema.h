@@ -7,7 +7,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <utility>
 #include <vector>
+
+namespace vorta {
+class TDM;
+}
 
 namespace vorta::documents {
 
@@ -37,6 +43,26 @@ struct Numbering
     QString perDepotSwitch;
     QString unnumbered = QStringLiteral("00000"); // the number of a document not numbered yet
     int width = 5;                                // numbers are left-padded with "0"; 0: not padded
+    // What the family does once a number of the depot series is drawn for a document of `kind`, before
+    // the document is stored (the sales fill the next number of every depot); empty: nothing.
+    std::function<void(TDM& dm, int kind)> drawnInDepot;
+};
+
+// How a document's totals follow from its stored lines, as the family's own save computes them: header
+// columns summed from line columns, the total including tax (before tax + VAT), the stamp duty of the
+// header's payment mode on that total, and the net (total including tax + other taxes + duty - the
+// header's discount). A NULL column counts as 0. The writer of documents made from others applies it.
+struct DocumentTotals
+{
+    std::vector<std::pair<QString, QString>> sums; // header column <- sum of a line column
+    QString ht, vat, ttc;                          // header columns: TOTAL_HT, TOTAL_TVA, TOTAL_TTC
+    QString otherTaxes;                            // header column added to the net; empty: none
+    QString paymentMode;                           // header column of the payment mode; empty: no duty
+    QString stamp;                                 // header column of the duty
+    QString discount;                              // header column taken off the net; empty: none
+    QString net;                                   // header column of the net to pay
+
+    bool exists() const { return !ttc.isEmpty(); }
 };
 
 // A numbered line of the header query that a list replaces, reached by name (the slots of the data
@@ -53,10 +79,11 @@ struct DocumentSchema
 
     // ---- header: dataset of the data module, table, and the columns by role
     QString headerDataset, headerTable;
-    QString key;                                  // ID_ENT_SORT
-    QString number;                               // NUM_PIECE
-    QString date;                                 // DATE_PIECE
-    QString kind;                                 // NATURE_SORTIE; empty for a family of one kind
+    QString key;    // ID_ENT_SORT
+    QString number; // NUM_PIECE
+    QString date;   // DATE_PIECE
+    QString moment; // DATETIME_PIECE: the moment the balances place the document at; empty: none kept
+    QString kind;   // NATURE_SORTIE; empty for a family of one kind
     QString locked = QStringLiteral("LOCKED");    // 1: locked against change in the list; empty: no lock
     QString closed = QStringLiteral("VEROUILLE"); // 1: closed by the locking of older documents; empty: none
     // The lock column toggles for a user with the VEROUILLER right only, on every document rather than
@@ -96,6 +123,8 @@ struct DocumentSchema
     // open invoices, treasury): saved in a year already closed, they put the next year out of step.
     // False for proformas and orders, which the closing leaves behind.
     bool carriedIntoNextYear = true;
+    // The totals of a document from its lines; empty for a family whose documents carry none.
+    DocumentTotals totals;
 };
 
 } // namespace vorta::documents

@@ -1,6 +1,9 @@
 #include "production/consumption_generator.h"
 
 #include "core/common/clock.h"
+#include "documents/document_writer.h"
+#include "production/production_list.h"
+#include "sales/sales_schema.h"
 
 #include <QMetaType>
 #include <algorithm>
@@ -405,23 +408,24 @@ std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, co
         {"ID_FAMILLE", ":FAMILLE"},
         {"GEST_STOCK", ":GEST"},
     };
-    static const auto [kConsumptionUpdate, kConsumptionInsert] = [] {
-        QStringList sets, columns, values;
-        for (const auto& [column, value] : kConsumptionColumns) {
+    static const QString kConsumptionUpdate = [] {
+        QStringList sets;
+        for (const auto& [column, value] : kConsumptionColumns)
             sets << QLatin1String(column) + QStringLiteral(" = ") + QLatin1String(value);
-            columns << QLatin1String(column);
-            values << QLatin1String(value);
-        }
-        return std::pair{QStringLiteral("UPDATE SORTIES SET ") + sets.join(QStringLiteral(", ")) +
-                             QStringLiteral(" WHERE ID_SORTIE = :ID"),
-                         QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ") +
-                             columns.join(QStringLiteral(", ")) +
-                             QStringLiteral(") VALUES (GEN_ID(SORTIES_ID_SORTIE_GEN, 1), ") +
-                             values.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING ID_SORTIE")};
+        return QStringLiteral("UPDATE SORTIES SET ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE ID_SORTIE = :ID");
     }();
+    // A new line is written by the documents writer of the sales family, its columns those of the update.
+    const auto literal = [](const QString& value) -> QVariant {
+        if (value.startsWith(QLatin1Char('\'')))
+            return value.mid(1, value.size() - 2);
+        return value.toInt();
+    };
+    static const SystemClock workstation;
+    documents::DocumentWriter writer(tr, sales::salesSchema(), workstation);
 
-    // One statement of each kind for the whole plan, bound again line by line.
-    std::optional<db::Query> update, insert;
+    // One update statement for the whole plan, bound again line by line.
+    std::optional<db::Query> update;
     for (PlannedConsumptionLine& p : plan) {
         ConsumptionLine& l = p.line;
         const auto found = byKey.find({l.material, lotKeys ? l.refEntree : QString()});
@@ -437,46 +441,55 @@ std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, co
                 l.ht = costOfQuantity(l.unitCost, l.quantity);
             }
         }
-        std::optional<db::Query>& statement = match ? update : insert;
-        if (!statement)
-            statement.emplace(tr, match ? kConsumptionUpdate : kConsumptionInsert);
-        db::Query& q = *statement;
-        if (match)
-            q.bind(QStringLiteral("ID"), l.id);
-        q.bind(QStringLiteral("H"), header.id);
-        q.bind(QStringLiteral("A"), l.material);
+        QVariantMap values;
+        values.insert(QStringLiteral("H"), header.id);
+        values.insert(QStringLiteral("A"), l.material);
         const auto article = articleOf.find(l.material);
         const bool known = article != articleOf.end() && article->second->articleFound;
-        q.bind(QStringLiteral("UNITE"), known ? article->second->unit : QVariant());
-        q.bind(QStringLiteral("FAMILLE"), known ? article->second->family : QVariant());
-        q.bind(QStringLiteral("GEST"), known && article->second->gestionStock
-                                           ? QVariant(*article->second->gestionStock)
-                                           : QVariant());
-        q.bind(QStringLiteral("CLIENT"), header.client);
-        q.bind(QStringLiteral("D"), sheet.date);
-        q.bind(QStringLiteral("DESTOCKER"), header.destocker);
-        q.bind(QStringLiteral("AJOUTER"), header.ajouterCreance);
-        q.bind(QStringLiteral("FP"), header.fPose);
-        q.bind(QStringLiteral("AUTRES"), header.autresSorties);
-        q.bind(QStringLiteral("U"), sheet.user);
-        q.bind(QStringLiteral("S"), sheet.id);
-        q.bind(QStringLiteral("CESSION"), header.cession);
-        q.bind(QStringLiteral("M"), sheet.materialsDepot);
-        q.bind(QStringLiteral("FRANCHISE"),
-               sheet.run == ConsumptionRun::AverageCost ? header.classe : QVariant(0));
-        q.bind(QStringLiteral("STRICT"), l.prodStrict ? QVariant(*l.prodStrict) : QVariant());
-        q.bind(QStringLiteral("NEEDED"), doubleColumn(l.needed));
-        q.bind(QStringLiteral("WASTE"), doubleColumn(l.waste));
-        q.bind(QStringLiteral("Q"), doubleColumn(l.quantity));
-        q.bind(QStringLiteral("STOCK"), doubleColumn(l.stock));
-        q.bind(QStringLiteral("DES"), l.designation);
-        q.bind(QStringLiteral("LOT"), l.refEntree.isEmpty() ? QVariant() : QVariant(l.refEntree));
-        q.bind(QStringLiteral("COST"), QVariant::fromValue(l.unitCost));
-        q.bind(QStringLiteral("HT"), QVariant::fromValue(l.ht));
-        q.bind(QStringLiteral("P"), product.id);
-        q.execute();
-        if (!match)
-            l.id = q.value(0).toLongLong();
+        values.insert(QStringLiteral("UNITE"), known ? article->second->unit : QVariant());
+        values.insert(QStringLiteral("FAMILLE"), known ? article->second->family : QVariant());
+        values.insert(QStringLiteral("GEST"), known && article->second->gestionStock
+                                                  ? QVariant(*article->second->gestionStock)
+                                                  : QVariant());
+        values.insert(QStringLiteral("CLIENT"), header.client);
+        values.insert(QStringLiteral("D"), sheet.date);
+        values.insert(QStringLiteral("DESTOCKER"), header.destocker);
+        values.insert(QStringLiteral("AJOUTER"), header.ajouterCreance);
+        values.insert(QStringLiteral("FP"), header.fPose);
+        values.insert(QStringLiteral("AUTRES"), header.autresSorties);
+        values.insert(QStringLiteral("U"), sheet.user);
+        values.insert(QStringLiteral("S"), sheet.id);
+        values.insert(QStringLiteral("CESSION"), header.cession);
+        values.insert(QStringLiteral("M"), sheet.materialsDepot);
+        values.insert(QStringLiteral("FRANCHISE"),
+                      sheet.run == ConsumptionRun::AverageCost ? header.classe : QVariant(0));
+        values.insert(QStringLiteral("STRICT"), l.prodStrict ? QVariant(*l.prodStrict) : QVariant());
+        values.insert(QStringLiteral("NEEDED"), doubleColumn(l.needed));
+        values.insert(QStringLiteral("WASTE"), doubleColumn(l.waste));
+        values.insert(QStringLiteral("Q"), doubleColumn(l.quantity));
+        values.insert(QStringLiteral("STOCK"), doubleColumn(l.stock));
+        values.insert(QStringLiteral("DES"), l.designation);
+        values.insert(QStringLiteral("LOT"), l.refEntree.isEmpty() ? QVariant() : QVariant(l.refEntree));
+        values.insert(QStringLiteral("COST"), QVariant::fromValue(l.unitCost));
+        values.insert(QStringLiteral("HT"), QVariant::fromValue(l.ht));
+        values.insert(QStringLiteral("P"), product.id);
+        if (match) {
+            if (!update)
+                update.emplace(tr, kConsumptionUpdate);
+            update->bind(QStringLiteral("ID"), l.id);
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                update->bind(it.key(), it.value());
+            update->execute();
+            continue;
+        }
+        QVariantMap columns;
+        for (const auto& [column, value] : kConsumptionColumns) {
+            const QString v = QLatin1String(value);
+            if (QLatin1String(column) != QLatin1String("ID_ENTETE"))
+                columns.insert(QLatin1String(column),
+                               v.startsWith(QLatin1Char(':')) ? values.value(v.mid(1)) : literal(v));
+        }
+        l.id = writer.insertLine(header.id, columns);
     }
     std::vector<StoredConsumptionLine> unused;
     for (const StoredConsumptionLine& l : stored)
@@ -640,23 +653,31 @@ void countTaken(std::map<std::tuple<int, int, QDate>, MaterialFigures>& figuresO
 qint64 insertConsumptionHeader(db::Transaction& tr, const QVariant& sheet, const QString& number,
                                const QDate& date, const QVariant& depot, const QString& user)
 {
-    // The key taken and the header written in one round trip.
-    db::Query q(
-        tr,
-        QStringLiteral("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                       "DATETIME_PIECE, ID_CLIENT, ID_MAGAZIN, ID_FP, DESTOCKER, AJOUTER_CREANCE, F_POSE, "
-                       "REGLEE, CESSION, UTILISATEUR, TOTAL_HT_AVANT_REMISE, TOTAL_HT, TOTAL_TVA, TOTAL_TTC, "
-                       "TOTAL_CONSOMMATION) VALUES (GEN_ID(ENTETE_SORTIES_ID_ENT_SORT_GEN, 1), 4, :N, "
-                       ":D, :DT, -1, :M, :S, 1, 1, 0, 0, 0, :U, 0, 0, 0, 0, 0) RETURNING ID_ENT_SORT"));
-    q.bind(QStringLiteral("N"), number);
-    q.bind(QStringLiteral("D"), date);
     // The sheet's generated exit has no customer and no screen clock reaches it: the workstation's.
-    q.bind(QStringLiteral("DT"), documentMoment(date, SystemClock()));
-    q.bind(QStringLiteral("M"), depot);
-    q.bind(QStringLiteral("S"), sheet);
-    q.bind(QStringLiteral("U"), user);
-    q.execute();
-    return q.value(0).toLongLong();
+    static const SystemClock workstation;
+    documents::DocumentWriter writer(tr, sales::salesSchema(), workstation);
+    documents::HeaderToWrite h;
+    h.kind = kConsumptionKind;
+    h.date = date;
+    h.depot = depot;
+    h.number = number; // the sheet's
+    const auto nil = QVariant::fromValue(Money());
+    h.columns = {{QStringLiteral("ID_CLIENT"), -1},
+                 {QStringLiteral("ID_FP"), sheet},
+                 {QStringLiteral("DESTOCKER"), 1},
+                 {QStringLiteral("AJOUTER_CREANCE"), 1},
+                 {QStringLiteral("F_POSE"), 0},
+                 {QStringLiteral("REGLEE"), 0},
+                 {QStringLiteral("CESSION"), 0},
+                 {QStringLiteral("UTILISATEUR"), user},
+                 {QStringLiteral("TOTAL_HT_AVANT_REMISE"), nil},
+                 {QStringLiteral("TOTAL_HT"), nil},
+                 {QStringLiteral("TOTAL_TVA"), nil},
+                 {QStringLiteral("TOTAL_TTC"), nil},
+                 {QStringLiteral("TOTAL_CONSOMMATION"), nil}};
+    qint64 key = 0;
+    writer.writeWithin([&] { key = writer.insertHeader(h).key; });
+    return key;
 }
 
 QString shortMaterialsMessage()

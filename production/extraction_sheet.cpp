@@ -2,8 +2,12 @@
 
 #include "production/production_sheet.h"
 
+#include "core/common/clock.h"
 #include "core/db/savepoint.h"
 #include "core/stock/stock_procedures.h"
+#include "documents/document_writer.h"
+#include "production/production_list.h"
+#include "sales/sales_schema.h"
 
 #include <map>
 
@@ -103,59 +107,79 @@ const QString kOwnConsumptionSql =
                    "S.ID_ENTETE WHERE H.ID_FP = :S AND H.NATURE_SORTIE = 4 AND S.ID_ARTICLE = :A AND "
                    "S.DESTOCKER = 1 AND S.ID_MAGAZIN = :M AND S.DATE_PIECE <= :D");
 
-const QString kConsumptionInsert = QStringLiteral(
-    "INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, ID_CLIENT, DATE_PIECE, "
-    "DESTOCKER, AJOUTER_CREANCE, F_P, UTILISATEUR, ID_FP, CESSION, ID_MAGAZIN, QUANTITE, "
-    "OLD_QUANTITE, DESIGNATION, FULL_DESIGNATION, CR_U, PRIX_UNITAIRE, P_U_A_REM, TAUX_REMISE, "
-    "REMISE, REMISES, HT_AVANT_REMISE, HT, TVA, TTC, CONSOMATION, ID_LFP, SENS, QTE_SENS, DISTANCE, "
-    "ID_UNITE, ID_FAMILLE, GEST_STOCK) "
-    "SELECT GEN_ID(SORTIES_ID_SORTIE_GEN, 1), :H, 4, A.ID_ART, -1, :D, 1, 1, 0, :U, :S, 0, :M, :Q, :Q, "
-    "A.DESIGNATION, A.DESIGNATION, :C, :C, :C, 0, 0, 0, :HT, :HT, 0, :HT, :HT, :P, '+', 1, 1, "
-    "A.ID_UNITE, A.ID_FAMILLE, A.GESTION_STOCK FROM ARTICLES A WHERE A.ID_ART = :A");
+// The workstation's clock: no screen clock reaches a sheet's generated documents.
+const SystemClock kWorkstation;
 
-void insertConsumptionLine(db::Query& q, const ExtractionSheet& sheet, qint64 header, int article,
-                           Decimal quantity, Money unitCost, qint64 outputLine)
-{
-    q.bind(QStringLiteral("H"), header);
-    q.bind(QStringLiteral("D"), sheet.date);
-    q.bind(QStringLiteral("U"), sheet.user);
-    q.bind(QStringLiteral("S"), sheet.id);
-    q.bind(QStringLiteral("M"), optionalInt(sheet.materialsDepot));
-    q.bind(QStringLiteral("Q"), quantity.toDouble());
-    q.bind(QStringLiteral("C"), moneyValue(unitCost));
-    q.bind(QStringLiteral("HT"), moneyValue(valueOf(unitCost, quantity)));
-    q.bind(QStringLiteral("P"), outputLine);
-    q.bind(QStringLiteral("A"), article);
-    q.execute();
-}
-
+// A line of the sheet's consumption: `quantity` of `article` taken out of the materials depot at
+// `unitCost`, for the output line `outputLine` (0: none).
 void insertConsumptionLine(db::Transaction& tr, const ExtractionSheet& sheet, qint64 header, int article,
                            Decimal quantity, Money unitCost, qint64 outputLine)
 {
-    db::Query q(tr, kConsumptionInsert);
-    insertConsumptionLine(q, sheet, header, article, quantity, unitCost, outputLine);
+    documents::DocumentWriter writer(tr, sales::salesSchema(), kWorkstation);
+    const QVariant ht = moneyValue(valueOf(unitCost, quantity));
+    writer.insertLineOfArticle(header,
+                               {{QStringLiteral("NATURE_SORTIE"), 4},
+                                {QStringLiteral("ID_CLIENT"), -1},
+                                {QStringLiteral("DATE_PIECE"), sheet.date},
+                                {QStringLiteral("DESTOCKER"), 1},
+                                {QStringLiteral("AJOUTER_CREANCE"), 1},
+                                {QStringLiteral("F_P"), 0},
+                                {QStringLiteral("UTILISATEUR"), sheet.user},
+                                {QStringLiteral("ID_FP"), sheet.id},
+                                {QStringLiteral("CESSION"), 0},
+                                {QStringLiteral("ID_MAGAZIN"), optionalInt(sheet.materialsDepot)},
+                                {QStringLiteral("QUANTITE"), quantity.toDouble()},
+                                {QStringLiteral("OLD_QUANTITE"), quantity.toDouble()},
+                                {QStringLiteral("CR_U"), moneyValue(unitCost)},
+                                {QStringLiteral("PRIX_UNITAIRE"), moneyValue(unitCost)},
+                                {QStringLiteral("P_U_A_REM"), moneyValue(unitCost)},
+                                {QStringLiteral("TAUX_REMISE"), 0},
+                                {QStringLiteral("REMISE"), 0},
+                                {QStringLiteral("REMISES"), 0},
+                                {QStringLiteral("HT_AVANT_REMISE"), ht},
+                                {QStringLiteral("HT"), ht},
+                                {QStringLiteral("TVA"), 0},
+                                {QStringLiteral("TTC"), ht},
+                                {QStringLiteral("CONSOMATION"), ht},
+                                {QStringLiteral("ID_LFP"), outputLine},
+                                {QStringLiteral("SENS"), QStringLiteral("+")},
+                                {QStringLiteral("QTE_SENS"), 1},
+                                {QStringLiteral("DISTANCE"), 1}},
+                               {{QStringLiteral("ID_ARTICLE"), QStringLiteral("ID_ART")},
+                                {QStringLiteral("DESIGNATION"), QStringLiteral("DESIGNATION")},
+                                {QStringLiteral("FULL_DESIGNATION"), QStringLiteral("DESIGNATION")},
+                                {QStringLiteral("ID_UNITE"), QStringLiteral("ID_UNITE")},
+                                {QStringLiteral("ID_FAMILLE"), QStringLiteral("ID_FAMILLE")},
+                                {QStringLiteral("GEST_STOCK"), QStringLiteral("GESTION_STOCK")}},
+                               article);
 }
 
-const QString kOutputInsert = QStringLiteral(
-    "INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, ID_FOUR, NATURE_ENTREE, DATE_ENTREE, ID_ARTICLE, STOCKER, "
-    "AJOUTER_DETTE, ID_MAGAZIN, QUANTITE, UTILISATEUR, ID_UNITE, ID_FAMILLE, GEST_STOCK, CBM_U, SENS, "
-    "QTE_SENS, TAUX_TVA, TVA, TAUX_REMISE, REMISE, REMISES, TRANSPORT, DD, HT, HT_AVANT_REMISE, TTC, "
-    "VALEUR_DA, AUTRES, COUT_DINARS, COUT_ACHAT, P_U_DA, P_U_DA_AV_REM) "
-    "SELECT :ID, :H, -1, 3, :D, A.ID_ART, 1, 0, :M, :Q, :U, A.ID_UNITE, A.ID_FAMILLE, A.GESTION_STOCK, "
-    "A.VOLUME, '+', 1, 0, 0, 0, 0, 0, 0, NULL, 0, 0, 0, 0, 0, 0, 0, 0, 0 "
-    "FROM ARTICLES A WHERE A.ID_ART = :A");
-
-// Writes `out` as a new output line of the sheet, its costs left to COUTS_PRODUITS_FICHE.
-void insertOutputLine(db::Query& q, const ExtractionSheet& sheet, const ExtractionOutput& out)
+// Writes `out` as a new output line of the sheet, its costs left to COUTS_PRODUITS_FICHE; its key.
+qint64 insertOutputLine(db::Transaction& tr, const ExtractionSheet& sheet, const ExtractionOutput& out)
 {
-    q.bind(QStringLiteral("ID"), out.id);
-    q.bind(QStringLiteral("H"), sheet.id);
-    q.bind(QStringLiteral("D"), sheet.date);
-    q.bind(QStringLiteral("M"), optionalInt(sheet.productsDepot));
-    q.bind(QStringLiteral("Q"), out.quantity.toDouble());
-    q.bind(QStringLiteral("U"), sheet.user);
-    q.bind(QStringLiteral("A"), out.product);
-    q.execute();
+    documents::DocumentWriter writer(tr, productionSchema(), kWorkstation);
+    QVariantMap columns{{QStringLiteral("ID_FOUR"), -1},
+                        {QStringLiteral("NATURE_ENTREE"), 3},
+                        {QStringLiteral("DATE_ENTREE"), sheet.date},
+                        {QStringLiteral("STOCKER"), 1},
+                        {QStringLiteral("AJOUTER_DETTE"), 0},
+                        {QStringLiteral("ID_MAGAZIN"), optionalInt(sheet.productsDepot)},
+                        {QStringLiteral("QUANTITE"), out.quantity.toDouble()},
+                        {QStringLiteral("UTILISATEUR"), sheet.user},
+                        {QStringLiteral("SENS"), QStringLiteral("+")},
+                        {QStringLiteral("QTE_SENS"), 1},
+                        {QStringLiteral("DD"), QVariant()}};
+    for (const char* zero :
+         {"TAUX_TVA", "TVA", "TAUX_REMISE", "REMISE", "REMISES", "TRANSPORT", "HT", "HT_AVANT_REMISE", "TTC",
+          "VALEUR_DA", "AUTRES", "COUT_DINARS", "COUT_ACHAT", "P_U_DA", "P_U_DA_AV_REM"})
+        columns.insert(QLatin1String(zero), 0);
+    return writer.insertLineOfArticle(sheet.id, columns,
+                                      {{QStringLiteral("ID_ARTICLE"), QStringLiteral("ID_ART")},
+                                       {QStringLiteral("ID_UNITE"), QStringLiteral("ID_UNITE")},
+                                       {QStringLiteral("ID_FAMILLE"), QStringLiteral("ID_FAMILLE")},
+                                       {QStringLiteral("GEST_STOCK"), QStringLiteral("GESTION_STOCK")},
+                                       {QStringLiteral("CBM_U"), QStringLiteral("VOLUME")}},
+                                      out.product);
 }
 
 // The costs the sheet's outputs were given, into `outputs` (in the order of their keys).
@@ -394,25 +418,16 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
             return refused; // the savepoint takes the cleared lines back
         }
 
-    // The lines' keys taken in one step, the last of them returned.
-    db::Query outputInsert(*m_tr, kOutputInsert);
-    const qint64 lastId = result.outputs.empty()
-                              ? 0
-                              : db::nextGeneratorValue(*m_tr, QStringLiteral("ENTREES_ID_ENTREE_GEN"),
-                                                       qint64(result.outputs.size()));
-    for (std::size_t i = 0; i < result.outputs.size(); ++i) {
-        result.outputs[i].id = lastId - qint64(result.outputs.size() - 1 - i);
-        insertOutputLine(outputInsert, sheet, result.outputs[i]);
-    }
+    for (ExtractionOutput& out : result.outputs)
+        out.id = insertOutputLine(*m_tr, sheet, out);
 
     // The consumption: the material first, then each packaging article.
-    db::Query consumptionInsert(*m_tr, kConsumptionInsert);
     const qint64 firstOutput = result.outputs.empty() ? 0 : result.outputs.front().id;
-    insertConsumptionLine(consumptionInsert, sheet, result.consumptionHeader, *sheet.material, sheet.quantity,
-                          cost, sheet.variant == kDerivedProducts ? 0 : firstOutput);
+    insertConsumptionLine(*m_tr, sheet, result.consumptionHeader, *sheet.material, sheet.quantity, cost,
+                          sheet.variant == kDerivedProducts ? 0 : firstOutput);
     for (int article : packagingOrder) {
         const Drawn& d = packaging[article];
-        insertConsumptionLine(consumptionInsert, sheet, result.consumptionHeader, article, d.quantity, d.cost,
+        insertConsumptionLine(*m_tr, sheet, result.consumptionHeader, article, d.quantity, d.cost,
                               result.outputs[d.firstOutput].id);
     }
 

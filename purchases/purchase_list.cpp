@@ -1,11 +1,10 @@
 #include "purchases/purchase_list.h"
 
-#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
 #include "documents/document_data.h"
 #include "documents/document_life.h"
-#include "documents/row_copy.h"
+#include "documents/document_writer.h"
 #include "purchases/purchase_schema.h"
 #include "stock/other_movement_prints.h"
 
@@ -58,33 +57,23 @@ bool PurchaseList::transferToCreditNote()
         return false;
     db::Transaction& tr = m_dm.TR_VORTA;
     const QVariant source = h.field(QStringLiteral("ID_ENT_ENT")).value();
-    db::Savepoint sp(tr, QStringLiteral("PURCHASE_TO_CREDIT_NOTE"));
-    const int number = procedures::nextEntryNumber(tr, kCreditNote);
-    const qint64 note = documents::copyRow(tr,
-                                           {QStringLiteral("ENTETE_ENTREES"),
-                                            QStringLiteral("ID_ENT_ENT"),
-                                            QStringLiteral("ENTETE_ENTREES_ID_ENT_ENT_GEN"),
-                                            {},
-                                            {{QStringLiteral("NATURE_ENTREE"), kCreditNote},
-                                             {QStringLiteral("NUM_FACT"), QString::number(number)}}},
-                                           source);
-    db::Query q(tr, QStringLiteral("SELECT ID_ENTREE FROM ENTREES WHERE ID_ENTETE = :ID ORDER BY ID_ENTREE"));
-    q.bind(QStringLiteral("ID"), source);
-    q.open();
-    std::vector<QVariant> sourceLines;
-    while (q.next())
-        sourceLines.push_back(q.fieldValue(QStringLiteral("ID_ENTREE")));
-    for (const QVariant& line : sourceLines)
-        documents::copyRow(
-            tr,
-            {QStringLiteral("ENTREES"),
-             QStringLiteral("ID_ENTREE"),
-             QStringLiteral("ENTREES_ID_ENTREE_GEN"),
-             {},
-             {{QStringLiteral("NATURE_ENTREE"), kCreditNote}, {QStringLiteral("ID_ENTETE"), note}}},
-            line);
-    sp.release();
-    tr.commitRetaining();
+    documents::DocumentWriter writer(m_dm, schema(), m_clock, &m_ui);
+    writer.write([&] {
+        // Numbered in the credit notes' series of supplier invoice numbers; the rest copied as it stands.
+        const int number = procedures::nextEntryNumber(tr, kCreditNote);
+        const qint64 note =
+            writer.copyHeaderAsIs(source, {{QStringLiteral("NATURE_ENTREE"), kCreditNote},
+                                           {QStringLiteral("NUM_FACT"), QString::number(number)}});
+        db::Query q(tr,
+                    QStringLiteral("SELECT ID_ENTREE FROM ENTREES WHERE ID_ENTETE = :ID ORDER BY ID_ENTREE"));
+        q.bind(QStringLiteral("ID"), source);
+        q.open();
+        std::vector<QVariant> sourceLines;
+        while (q.next())
+            sourceLines.push_back(q.fieldValue(QStringLiteral("ID_ENTREE")));
+        for (const QVariant& line : sourceLines)
+            writer.copyLine(line, note, {{QStringLiteral("NATURE_ENTREE"), kCreditNote}});
+    });
     m_ui.inform(QString::fromUtf8(list_texts::kTransferDone));
     return true;
 }

@@ -15,6 +15,18 @@ documents::DocumentSchema build()
     s.life = {documents::FirstDate::LatestOrYearStart, documents::FiscalYearRule::Period,
               documents::NewHeader::Appended};
     s.kinds = &purchaseKinds();
+    // As the header's rules total a purchase (net = total including tax + other taxes + duty - discount).
+    s.totals.sums = {{QStringLiteral("TOTAL_HT_AVANT_REMISE"), QStringLiteral("HT_AVANT_REMISE")},
+                     {QStringLiteral("TOTAL_HT"), QStringLiteral("HT")},
+                     {QStringLiteral("TOTAL_TVA"), QStringLiteral("TVA")}};
+    s.totals.ht = QStringLiteral("TOTAL_HT");
+    s.totals.vat = QStringLiteral("TOTAL_TVA");
+    s.totals.ttc = QStringLiteral("TOTAL_TTC");
+    s.totals.otherTaxes = QStringLiteral("AUTRES_TAXES");
+    s.totals.paymentMode = QStringLiteral("ID_REGLEMENT");
+    s.totals.stamp = QStringLiteral("TIMBRE");
+    s.totals.discount = QStringLiteral("REMISE");
+    s.totals.net = QStringLiteral("NET_A_PAYER");
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "purchases/supplier_workbook_import.h"
 
+#include "core/common/clock.h"
 #include "core/db/column_limits.h"
 #include "core/db/database.h"
 #include "core/db/database_error.h"
@@ -9,6 +10,7 @@
 #include "core/excel/first_sheet.h"
 #include "core/stock/stock_guard.h"
 #include "documents/document_life.h"
+#include "documents/document_writer.h"
 #include "documents/fiscal_year.h"
 #include "purchases/purchase_schema.h"
 #include "purchases/rules/purchase_rules.h"
@@ -388,7 +390,11 @@ private:
     std::vector<int> m_creditRows;
     QVariant m_defaultDepot, m_defaultMode;
     bool m_taxMode = false;
-    std::unique_ptr<db::Query> m_header, m_line, m_newTruck, m_newDriver;
+    std::unique_ptr<db::Query> m_newTruck, m_newDriver;
+    // The documents and their lines are written by the purchases' documents writer, numbered by the
+    // workbook (its file numbers) and totalled by its own figures: no stamp duty is computed for them.
+    const SystemClock m_clock; // the purchases keep no moment
+    documents::DocumentWriter m_writer{m_dm, purchaseSchema(), m_clock};
     std::unique_ptr<db::ColumnLimits> m_limits;
 };
 
@@ -444,39 +450,6 @@ void Import::load()
         m_taxMode = p.value(2).toInt() == 1;
     }
 
-    m_header = std::make_unique<db::Query>(
-        m_tr,
-        QStringLiteral(
-            "INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NUM_DOS, LOCKED, NATURE_ENTREE, DATE_DOS, DATE_FACT, "
-            "NUM_FACT, "
-            "DATE_SAISIE, DATE_ECHEANCE, ID_MAGAZIN, ID_FOURN, ID_REGLEMENT, DENOMINATION, AJOUTER_DETTES, "
-            "STOCKER, "
-            "ID_CHAUFFEUR, ID_MATRICULE, TOTAL_HT_AVANT_REMISE, REMISE, TAUX_REMISE, TOTAL_HT, TOTAL_TVA, "
-            "TOTAL_TTC, NET_A_PAYER, TIMBRE, AUTRES_TAXES, MOIS, ANNEE, UTILISATEUR, CALCUL_TIMBRE, "
-            "FONCTIONNEMENT, REGLEE, FACTURE, IS_SOLDE_TRANSP, TAUX_CHANGE, MONTANT_DEVISE, FRET, FRET_DA, "
-            "TRANSPORT_LOCAL) VALUES (GEN_ID(ENTETE_ENTREES_ID_ENT_ENT_GEN, 1), :NUM_DOS, 1, :KIND, :DATE, "
-            ":DATE, "
-            ":NUM_FACT, :TODAY, :TODAY, :DEPOT, :SUPPLIER, :MODE, :NAME, 1, :STOCKER, :DRIVER, :TRUCK, "
-            ":HTAVR, "
-            ":REMISE, :TAUX_REMISE, :HT, :TVA, :TTC, :NET, 0, 0, :MOIS, :ANNEE, :USER_NAME, 0, 0, 0, 0, 0, "
-            "0, 0, "
-            "0, 0, 0) RETURNING ID_ENT_ENT"));
-    m_line = std::make_unique<db::Query>(
-        m_tr,
-        QStringLiteral(
-            "INSERT INTO ENTREES (ID_ENTREE, ID_ENTETE, NATURE_ENTREE, DATE_ENTREE, ID_FOUR, ID_MAGAZIN, "
-            "STOCKER, "
-            "AJOUTER_DETTE, UTILISATEUR, SENS, QTE_SENS, REF_ENTREE, ID_ARTICLE, ID_UNITE, ID_FAMILLE, "
-            "CPTE_ACHAT, "
-            "CPTE_STOCK, CPTE_CONS, CPTE_VENTE, GEST_STOCK, PRIX_VENTE, AUTRE_TAXE_U, NBRE_PALEETTE_U, "
-            "NBRE_CARTON_U, QTE_RECETTE, QUANTITE, P_U_DA_AV_REM, TAUX_REMISE, REMISE, REMISES, P_U_DA, "
-            "HT_AVANT_REMISE, HT, TAUX_TVA, TVA, TTC, AUTRES_TAXES, COUT_DINARS, COUT_ACHAT) VALUES "
-            "(GEN_ID(ENTREES_ID_ENTREE_GEN, 1), :HEADER, :KIND, :DATE, :SUPPLIER, :DEPOT, :STOCKER, 1, "
-            ":USER_NAME, "
-            ":SENS, :QTE_SENS, :REF_ENTREE, :ARTICLE, :UNIT, :FAMILY, :CA, :CS, :CC, :CV, :GS, :PV, :ATU, "
-            ":NPU, "
-            ":NCU, :QR, :QTE, :PUAVR, :TXR, :REMISE, :REMISES, :PU, :HTAVR, :HT, :TAUX_TVA, :TVA, :TTC, :AT, "
-            ":COUT_DINARS, :COUT_ACHAT) RETURNING ID_ENTREE"));
     m_newTruck = std::make_unique<db::Query>(
         m_tr, QStringLiteral("INSERT INTO CAMION (ID_CAMION, NOM, MATRICULE) VALUES "
                              "(GEN_ID(CAMION_ID_CAMION_GEN, 1), '-', :M) RETURNING ID_CAMION"));
@@ -550,31 +523,41 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
     h.stampDuty = Money();
     rules::netChanged(h);
 
-    db::Query& q = *m_header;
-    q.bind(QStringLiteral("NUM_DOS"), row.fileNumber);
-    q.bind(QStringLiteral("KIND"), m_request.kind);
-    q.bind(QStringLiteral("DATE"), row.date);
-    q.bind(QStringLiteral("NUM_FACT"), row.invoiceNumber);
-    q.bind(QStringLiteral("TODAY"), m_request.today);
-    q.bind(QStringLiteral("DEPOT"), depot);
-    q.bind(QStringLiteral("SUPPLIER"), supplier.id);
-    q.bind(QStringLiteral("MODE"), mode);
-    q.bind(QStringLiteral("NAME"), supplier.name);
-    q.bind(QStringLiteral("STOCKER"), transport ? row.stock : 1);
-    q.bind(QStringLiteral("DRIVER"), driverId(row.driver));
-    q.bind(QStringLiteral("TRUCK"), truckId(row.truck));
-    q.bind(QStringLiteral("HTAVR"), money(Money::fromDouble(row.htBeforeDiscount)));
-    q.bind(QStringLiteral("REMISE"), money(h.discount));
-    q.bind(QStringLiteral("TAUX_REMISE"), money(h.discountRate));
-    q.bind(QStringLiteral("HT"), money(h.totalHt));
-    q.bind(QStringLiteral("TVA"), money(h.totalVat));
-    q.bind(QStringLiteral("TTC"), money(h.totalTtc));
-    q.bind(QStringLiteral("NET"), money(h.netToPay));
-    q.bind(QStringLiteral("MOIS"), row.hasPeriod ? QVariant(row.month) : QVariant());
-    q.bind(QStringLiteral("ANNEE"), row.hasPeriod ? QVariant(row.year) : QVariant());
-    q.bind(QStringLiteral("USER_NAME"), m_request.userName);
-    q.execute();
-    const QVariant header = q.value(0);
+    documents::HeaderToWrite document;
+    document.kind = m_request.kind;
+    document.date = row.date;
+    document.depot = depot;
+    document.number = row.fileNumber;
+    const QVariant driver = driverId(row.driver);
+    const QVariant truck = truckId(row.truck);
+    document.columns = {
+        {QStringLiteral("LOCKED"), 1},
+        {QStringLiteral("DATE_DOS"), row.date},
+        {QStringLiteral("NUM_FACT"), row.invoiceNumber},
+        {QStringLiteral("DATE_SAISIE"), m_request.today},
+        {QStringLiteral("DATE_ECHEANCE"), m_request.today},
+        {QStringLiteral("ID_FOURN"), supplier.id},
+        {QStringLiteral("ID_REGLEMENT"), mode},
+        {QStringLiteral("DENOMINATION"), supplier.name},
+        {QStringLiteral("AJOUTER_DETTES"), 1},
+        {QStringLiteral("STOCKER"), transport ? row.stock : 1},
+        {QStringLiteral("ID_CHAUFFEUR"), driver},
+        {QStringLiteral("ID_MATRICULE"), truck},
+        {QStringLiteral("TOTAL_HT_AVANT_REMISE"), money(Money::fromDouble(row.htBeforeDiscount))},
+        {QStringLiteral("REMISE"), money(h.discount)},
+        {QStringLiteral("TAUX_REMISE"), money(h.discountRate)},
+        {QStringLiteral("TOTAL_HT"), money(h.totalHt)},
+        {QStringLiteral("TOTAL_TVA"), money(h.totalVat)},
+        {QStringLiteral("TOTAL_TTC"), money(h.totalTtc)},
+        {QStringLiteral("NET_A_PAYER"), money(h.netToPay)},
+        {QStringLiteral("MOIS"), row.hasPeriod ? QVariant(row.month) : QVariant()},
+        {QStringLiteral("ANNEE"), row.hasPeriod ? QVariant(row.year) : QVariant()},
+        {QStringLiteral("UTILISATEUR"), m_request.userName}};
+    for (const char* zero :
+         {"TIMBRE", "AUTRES_TAXES", "CALCUL_TIMBRE", "FONCTIONNEMENT", "REGLEE", "FACTURE", "IS_SOLDE_TRANSP",
+          "TAUX_CHANGE", "MONTANT_DEVISE", "FRET", "FRET_DA", "TRANSPORT_LOCAL"})
+        document.columns.insert(QLatin1String(zero), 0);
+    const qint64 header = m_writer.insertHeader(document).key;
 
     // The line's figures as its rules leave them: first what choosing the article sets, then the
     // layout's assignments in their order, each running the rules of an entry line.
@@ -609,48 +592,48 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
     line.ttc = Money::fromDouble(row.ttc);
 
     const bool creditNote = m_request.kind == 4;
-    db::Query& l = *m_line;
-    l.bind(QStringLiteral("HEADER"), header);
-    l.bind(QStringLiteral("KIND"), m_request.kind);
-    l.bind(QStringLiteral("DATE"), row.date);
-    l.bind(QStringLiteral("SUPPLIER"), supplier.id);
-    l.bind(QStringLiteral("DEPOT"), depot);
     // The line takes its header's stock switch, as the entry's "Valider" copies it onto every line: a
     // document marked to be stocked enters stock once, here, and a later "Valider" changes nothing.
     const int stocker = transport ? row.stock : 1;
-    l.bind(QStringLiteral("STOCKER"), stocker);
-    l.bind(QStringLiteral("USER_NAME"), m_request.userName);
-    l.bind(QStringLiteral("SENS"), creditNote ? QStringLiteral("-") : QStringLiteral("+"));
-    l.bind(QStringLiteral("QTE_SENS"), creditNote ? -1 : 1);
-    l.bind(QStringLiteral("REF_ENTREE"), m_request.kind == 2 ? QVariant(row.invoiceNumber) : QVariant());
-    l.bind(QStringLiteral("ARTICLE"), article.id);
-    l.bind(QStringLiteral("UNIT"), article.unit);
-    l.bind(QStringLiteral("FAMILY"), article.family);
-    l.bind(QStringLiteral("CA"), article.purchaseAccount);
-    l.bind(QStringLiteral("CS"), article.stockAccount);
-    l.bind(QStringLiteral("CC"), article.consumptionAccount);
-    l.bind(QStringLiteral("CV"), article.salesAccount);
-    l.bind(QStringLiteral("GS"), article.stockManaged);
-    l.bind(QStringLiteral("PV"), article.salePrice);
-    l.bind(QStringLiteral("ATU"), money(line.otherTaxPerUnit));
-    l.bind(QStringLiteral("NPU"), article.perPallet);
-    l.bind(QStringLiteral("NCU"), article.perCarton);
-    l.bind(QStringLiteral("QR"), article.recipe);
-    l.bind(QStringLiteral("QTE"), line.quantity);
-    l.bind(QStringLiteral("PUAVR"), money(line.priceBeforeDiscount));
-    l.bind(QStringLiteral("TXR"), money(line.discountRate));
-    l.bind(QStringLiteral("REMISE"), money(line.discount));
-    l.bind(QStringLiteral("REMISES"), money(line.discounts));
-    l.bind(QStringLiteral("PU"), money(line.net));
-    l.bind(QStringLiteral("HTAVR"), money(line.htBeforeDiscount));
-    l.bind(QStringLiteral("HT"), money(line.ht));
-    l.bind(QStringLiteral("TAUX_TVA"), money(line.vatRate));
-    l.bind(QStringLiteral("TVA"), money(line.vat));
-    l.bind(QStringLiteral("TTC"), money(line.ttc));
-    l.bind(QStringLiteral("AT"), money(line.otherTaxes));
-    l.bind(QStringLiteral("COUT_DINARS"), money(line.value));
-    l.bind(QStringLiteral("COUT_ACHAT"), money(line.unitCost));
-    l.execute();
+    const qint64 stored = m_writer.insertLine(
+        header,
+        {{QStringLiteral("NATURE_ENTREE"), m_request.kind},
+         {QStringLiteral("DATE_ENTREE"), row.date},
+         {QStringLiteral("ID_FOUR"), supplier.id},
+         {QStringLiteral("ID_MAGAZIN"), depot},
+         {QStringLiteral("STOCKER"), stocker},
+         {QStringLiteral("AJOUTER_DETTE"), 1},
+         {QStringLiteral("UTILISATEUR"), m_request.userName},
+         {QStringLiteral("SENS"), creditNote ? QStringLiteral("-") : QStringLiteral("+")},
+         {QStringLiteral("QTE_SENS"), creditNote ? -1 : 1},
+         {QStringLiteral("REF_ENTREE"), m_request.kind == 2 ? QVariant(row.invoiceNumber) : QVariant()},
+         {QStringLiteral("ID_ARTICLE"), article.id},
+         {QStringLiteral("ID_UNITE"), article.unit},
+         {QStringLiteral("ID_FAMILLE"), article.family},
+         {QStringLiteral("CPTE_ACHAT"), article.purchaseAccount},
+         {QStringLiteral("CPTE_STOCK"), article.stockAccount},
+         {QStringLiteral("CPTE_CONS"), article.consumptionAccount},
+         {QStringLiteral("CPTE_VENTE"), article.salesAccount},
+         {QStringLiteral("GEST_STOCK"), article.stockManaged},
+         {QStringLiteral("PRIX_VENTE"), article.salePrice},
+         {QStringLiteral("AUTRE_TAXE_U"), money(line.otherTaxPerUnit)},
+         {QStringLiteral("NBRE_PALEETTE_U"), article.perPallet},
+         {QStringLiteral("NBRE_CARTON_U"), article.perCarton},
+         {QStringLiteral("QTE_RECETTE"), article.recipe},
+         {QStringLiteral("QUANTITE"), line.quantity},
+         {QStringLiteral("P_U_DA_AV_REM"), money(line.priceBeforeDiscount)},
+         {QStringLiteral("TAUX_REMISE"), money(line.discountRate)},
+         {QStringLiteral("REMISE"), money(line.discount)},
+         {QStringLiteral("REMISES"), money(line.discounts)},
+         {QStringLiteral("P_U_DA"), money(line.net)},
+         {QStringLiteral("HT_AVANT_REMISE"), money(line.htBeforeDiscount)},
+         {QStringLiteral("HT"), money(line.ht)},
+         {QStringLiteral("TAUX_TVA"), money(line.vatRate)},
+         {QStringLiteral("TVA"), money(line.vat)},
+         {QStringLiteral("TTC"), money(line.ttc)},
+         {QStringLiteral("AUTRES_TAXES"), money(line.otherTaxes)},
+         {QStringLiteral("COUT_DINARS"), money(line.value)},
+         {QStringLiteral("COUT_ACHAT"), money(line.unitCost)}});
     if (creditNote && stocker == 1) {
         stock::StockExit exit;
         exit.article = article.id.toInt();
@@ -659,7 +642,7 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
         exit.quantity = line.quantity;
         exit.table = stock::LineTable::Entrees;
         // The line is stored already: the guard leaves its stored version out and adds it back.
-        exit.replacedLine = l.value(0).toInt();
+        exit.replacedLine = int(stored);
         m_creditExits.push_back(exit);
         m_creditRows.push_back(row.sheetRow);
     }

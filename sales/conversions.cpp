@@ -1,12 +1,10 @@
 #include "sales/conversions.h"
 
-#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/procedures/numbering.h"
 #include "core/rules/amounts.h"
-#include "core/rules/stamp_duty.h"
 #include "documents/document_numbering.h"
-#include "documents/row_copy.h"
+#include "documents/document_writer.h"
 #include "sales/rules/sales_common.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
@@ -25,9 +23,6 @@ namespace {
 
 constexpr int kInvoice = 1;
 constexpr int kObservationsLength = 254; // ENTETE_SORTIES.OBS
-
-const documents::RowCopy kLineCopy{
-    QStringLiteral("SORTIES"), QStringLiteral("ID_SORTIE"), QStringLiteral("SORTIES_ID_SORTIE_GEN"), {}, {}};
 
 // The stored lines of a document, in the order the lists show them.
 QList<QVariant> lineKeys(db::Transaction& tr, const QVariant& document)
@@ -64,21 +59,6 @@ const char* const kSummedTotals[] = {"TOTAL_HT",
                                      "TOTAL_CONSOMMATION"};
 
 } // namespace
-
-QString drawSalesNumber(TDM& dm, int kind, const QVariant& depot, int width)
-{
-    const documents::DocumentSchema* schema = &salesSchema();
-    documents::DocumentSchema other;
-    if (width != schema->numbering.width) {
-        other = *schema;
-        other.numbering.width = width;
-        schema = &other;
-    }
-    // Drawn before the document is stored, so its depot's row holds the number the document takes,
-    // as after a save.
-    return documents::drawDocumentNumber(dm, *schema, kind, depot,
-                                         [&] { detail::fillDepotNumbers(dm, kind); });
-}
 
 const NotesMerge& salesListMerge()
 {
@@ -152,61 +132,189 @@ void addLineInto(db::Transaction& tr, const QVariant& target, const QVariant& li
                    {{QStringLiteral("ID"), line}, {QStringLiteral("TARGET"), target}});
 }
 
-} // namespace
-
-// The totals an invoice gets from its own stored lines (the footer per VAT rate), with the stamp duty
-// of payment mode `mode` and the net to pay, so that it carries the receivable at once.
-void SalesConversions::totalInvoiceFromLines(qint64 invoice, const QVariant& mode)
+// One run of "Transferer en factures": the list, the focused note's customer, what was chosen and how.
+struct NotesToInvoice
 {
-    db::Transaction& tr = m_dm.TR_VORTA;
-    Dataset& footer = rules::PIED_VENTE(m_dm);
-    const bool wasOpen = footer.isActive();
-    const QVariant shown = footer.param(QStringLiteral("Entet"));
-    rules::detail::reopenWith(footer, QStringLiteral("Entet"), invoice);
-    Money beforeDiscount, ht, vat;
-    for (footer.first(); !footer.eof(); footer.next()) {
-        beforeDiscount += footer.field(QStringLiteral("HT_AV")).asMoney();
-        ht += footer.field(QStringLiteral("HT")).asMoney();
-        vat += footer.field(QStringLiteral("TVA")).asMoney();
-    }
-    footer.close();
-    if (wasOpen)
-        rules::detail::reopenWith(footer, QStringLiteral("Entet"), shown);
-    const Money ttc = ht + vat;
+    TDM& dm;
+    UserInteraction& ui;
+    const NotesMerge& how;
+    rules::StockGuard* guard;
+    QString customerName;
+    QVariant customer, contract, depot, focusedMode;
+    int listKind = 0;
+    QList<int> rows;  // the selected rows, in display order
+    QList<int> notes; // those taken: the customer's, not invoiced yet
+    QStringList alreadyInvoiced;
+};
 
-    db::Query sums(tr, QStringLiteral("SELECT SUM(AUTRES_TAXES), SUM(CONSOMATION) FROM SORTIES WHERE "
-                                      "ID_ENTETE = :ID"));
-    sums.bind(QStringLiteral("ID"), invoice);
-    sums.open();
-    sums.next();
-    const Money otherTaxes = sums.value(0).value<Money>(), consumption = sums.value(1).value<Money>();
-    // Only a payment mode that bears stamp duty gives the invoice one, as the invoice's own save does.
-    const Money stamp = rules::StampDuty(m_dm, &m_ui).ofPaymentMode(mode, ttc);
-    const auto money = [](Money v) { return QVariant::fromValue(v); };
-    db::executeSql(
-        tr,
-        QStringLiteral("UPDATE ENTETE_SORTIES SET TOTAL_HT_AVANT_REMISE = :HT_AV, TOTAL_HT = :HT, "
-                       "TOTAL_TVA = :TVA, TOTAL_TTC = :TTC, AUTRES_TAXES = :AUTRES, TIMBRE = :TIMBRE, "
-                       "REMISE = 0, TOTAL_FACTURE = :NET, TOTAL_CONSOMMATION = :CONSO, "
-                       "ID_REGLEMENT = :MODE WHERE ID_ENT_SORT = :ID"),
-        {{QStringLiteral("ID"), invoice},
-         {QStringLiteral("HT_AV"), money(beforeDiscount)},
-         {QStringLiteral("HT"), money(ht)},
-         {QStringLiteral("TVA"), money(vat)},
-         {QStringLiteral("TTC"), money(ttc)},
-         {QStringLiteral("AUTRES"), money(otherTaxes)},
-         {QStringLiteral("TIMBRE"), money(stamp)},
-         {QStringLiteral("NET"), money(rules::netToPay(ttc, otherTaxes, stamp, Money()))},
-         {QStringLiteral("CONSO"), money(consumption)},
-         {QStringLiteral("MODE"), mode.isNull() ? QVariant(-1) : mode}});
+// The notes taken among the selected rows, in display order: those of the focused note's customer that
+// no stored invoice holds yet (the others named in alreadyInvoiced).
+void chooseNotes(NotesToInvoice& run, const QList<int>& selectedRows)
+{
+    Dataset& h = run.dm.ENTET_SORTIES();
+    db::Transaction& tr = run.dm.TR_VORTA;
+    QList<int> rows = selectedRows;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [&](int row) { return row < 0 || row >= h.recordCount(); }),
+        rows.end());
+    const bool byKey = run.how.customerByKey;
+    const int keyColumn = h.field(QStringLiteral("ID_ENT_SORT")).index();
+    const int customerColumn =
+        h.field(byKey ? QStringLiteral("ID_CLIENT") : QStringLiteral("DENOMINATION")).index();
+    const int numberColumn = h.field(QStringLiteral("NUM_PIECE")).index();
+    for (int row : std::as_const(rows)) {
+        const QVariant owner = h.valueAt(row, customerColumn);
+        if (byKey ? owner.isNull() || owner.toLongLong() != run.customer.toLongLong()
+                  : owner.toString() != run.customerName)
+            continue;
+        if (heldByAnInvoice(tr, h.valueAt(row, keyColumn)))
+            run.alreadyInvoiced << h.valueAt(row, numberColumn).toString().trimmed();
+        else
+            run.notes << row;
+    }
+    run.rows = rows;
 }
+
+// The invoice's day: as a save dates a new invoice, or the latest of the list's own kind.
+QDate invoiceDate(const NotesToInvoice& run, const Clock& clock)
+{
+    db::Transaction& tr = run.dm.TR_VORTA;
+    QDate date = clock.today();
+    if (run.how.dating == NotesMerge::Dating::LatestOfTheList) {
+        if (auto last = procedures::lastSalesDate(tr, run.listKind))
+            date = *last;
+    } else if (detail::companySwitch(run.dm, QStringLiteral("DATE_FACT")) != 1) {
+        if (auto last = procedures::lastSalesDate(tr, kInvoice))
+            date = *last;
+    }
+    return date;
+}
+
+qint64 writeInvoiceHeader(documents::DocumentWriter& writer, const NotesToInvoice& run, const QDate& date,
+                          const QString& user)
+{
+    documents::HeaderToWrite header;
+    header.kind = kInvoice;
+    header.date = date;
+    header.depot = run.depot;
+    header.columns = {{QStringLiteral("ID_CLIENT"), run.customer},
+                      {QStringLiteral("DENOMINATION"), run.customerName},
+                      {QStringLiteral("CONTRAT"), run.contract},
+                      {QStringLiteral("REFACTION"), 1},
+                      {QStringLiteral("DESTOCKER"), 0},
+                      {QStringLiteral("AJOUTER_CREANCE"), run.how.invoiceCarriesReceivable ? 1 : 0},
+                      {QStringLiteral("F_POSE"), 0},
+                      {QStringLiteral("CESSION"), 0},
+                      {QStringLiteral("REGLEE"), 0},
+                      {QStringLiteral("LOCKED"), 1},
+                      {QStringLiteral("UTILISATEUR"), user}};
+    return writer.insertHeader(header).key;
+}
+
+// The note's lines onto the invoice (summed into a line of the same article, lot and price when asked).
+void copyNoteLines(documents::DocumentWriter& writer, const NotesToInvoice& run, qint64 invoice,
+                   const QVariant& note, const QDate& date)
+{
+    db::Transaction& tr = run.dm.TR_VORTA;
+    const QVariantMap overrides{
+        {QStringLiteral("NATURE_SORTIE"), kInvoice},
+        {QStringLiteral("DATE_PIECE"), date},
+        {QStringLiteral("DESTOCKER"), 0},
+        {QStringLiteral("AJOUTER_CREANCE"), run.how.invoiceCarriesReceivable ? 1 : 0}};
+    for (const QVariant& line : lineKeys(tr, note)) {
+        const QVariant like = run.how.sumEqualLines ? invoiceLineLike(tr, invoice, line) : QVariant();
+        if (like.isNull())
+            writer.copyLine(line, invoice, overrides);
+        else
+            addLineInto(tr, like, line);
+    }
+}
+
+// The focused note of the list (in edit) keeps its stock exit and hands its receivable to the invoice.
+// A note entered without taking its goods out of stock takes them out now, as far as the stock allows.
+void handReceivableOver(NotesToInvoice& run, const QVariant& note)
+{
+    Dataset& h = run.dm.ENTET_SORTIES();
+    db::Transaction& tr = run.dm.TR_VORTA;
+    const bool takesStockNow =
+        run.guard && !db::selectValue(tr,
+                                      QStringLiteral("SELECT FIRST 1 1 FROM SORTIES WHERE ID_ENTETE = "
+                                                     ":ID AND COALESCE(DESTOCKER, 0) <> 1"),
+                                      {{QStringLiteral("ID"), note}})
+                          .isNull();
+    db::executeSql(
+        tr, QStringLiteral("UPDATE SORTIES SET DESTOCKER = 1, AJOUTER_CREANCE = 0 WHERE ID_ENTETE = :ID"),
+        {{QStringLiteral("ID"), note}});
+    if (takesStockNow)
+        recheckStoredLines(run.dm, *run.guard, run.ui, note, h.field(QStringLiteral("DATE_PIECE")).asDate(),
+                           h.field(QStringLiteral("ID_MAGAZIN")).value());
+    h.field(QStringLiteral("DESTOCKER")).setValue(1);
+    h.field(QStringLiteral("AJOUTER_CREANCE")).setValue(0);
+}
+
+// What the invoice sums of its notes when it does not total its own lines, and the last note's mode.
+struct NoteSums
+{
+    QMap<QString, Money> totals;
+    QVariant mode;
+};
+
+// Every note taken: its lines copied, the note marked as invoiced (through the header rules).
+NoteSums takeNotes(documents::DocumentWriter& writer, NotesToInvoice& run, qint64 invoice, const QDate& date)
+{
+    Dataset& h = run.dm.ENTET_SORTIES();
+    NoteSums sums;
+    for (int row : std::as_const(run.notes)) {
+        h.moveTo(row);
+        const QVariant note = h.field(QStringLiteral("ID_ENT_SORT")).value();
+        copyNoteLines(writer, run, invoice, note, date);
+        h.edit();
+        if (run.how.invoiceCarriesReceivable)
+            handReceivableOver(run, note);
+        h.field(QStringLiteral("FACTURE")).setValue(1);
+        h.field(QStringLiteral("ID_FACTURE")).setValue(invoice);
+        h.post();
+        for (const char* total : kSummedTotals)
+            sums.totals[QLatin1String(total)] += h.field(QLatin1String(total)).asMoney();
+        sums.mode = h.field(QStringLiteral("ID_REGLEMENT")).value();
+    }
+    return sums;
+}
+
+// The invoice's totals: from its own lines by the sales' rule with the focused note's payment mode, or
+// the notes' summed totals with the last note's mode.
+void totalInvoice(documents::DocumentWriter& writer, const NotesToInvoice& run, qint64 invoice,
+                  const NoteSums& sums, const QString& observations)
+{
+    const auto modeOrNone = [](const QVariant& mode) { return mode.isNull() ? QVariant(-1) : mode; };
+    if (run.how.totalsFromLines) {
+        writer.writeTotals(invoice, {{QStringLiteral("REMISE"), QVariant::fromValue(Money())},
+                                     {QStringLiteral("ID_REGLEMENT"), modeOrNone(run.focusedMode)},
+                                     {QStringLiteral("DESTOCKER"), 0},
+                                     {QStringLiteral("AJOUTER_CREANCE"), 1},
+                                     {QStringLiteral("OBS"), observations},
+                                     {QStringLiteral("CLASSE"), 0}});
+        return;
+    }
+    QVariantMap columns{{QStringLiteral("DESTOCKER"), 0},
+                        {QStringLiteral("AJOUTER_CREANCE"), 0},
+                        {QStringLiteral("OBS"), observations},
+                        {QStringLiteral("ID_REGLEMENT"), modeOrNone(sums.mode)},
+                        {QStringLiteral("CLASSE"), 0}};
+    for (const char* total : kSummedTotals)
+        columns.insert(QLatin1String(total), QVariant::fromValue(sums.totals.value(QLatin1String(total))));
+    writer.updateHeader(invoice, columns);
+}
+
+} // namespace
 
 std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>& selectedRows,
                                                                const NotesMerge& how,
                                                                rules::StockGuard* guard)
 {
     Dataset& h = m_dm.ENTET_SORTIES();
-    db::Transaction& tr = m_dm.TR_VORTA;
     const auto closing = [&] {
         if (how.onlyClosingMessage)
             m_ui.inform(QString::fromUtf8(kInvoiced));
@@ -215,7 +323,7 @@ std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>&
     if (!detail::hasCurrentRow(h))
         return closing();
     const QVariant focusedId = h.field(QStringLiteral("ID_ENT_SORT")).value();
-    if (how.focusedMustBeFree && heldByAnInvoice(tr, focusedId))
+    if (how.focusedMustBeFree && heldByAnInvoice(m_dm.TR_VORTA, focusedId))
         return closing();
     if (selectedRows.isEmpty()) {
         if (how.onlyClosingMessage)
@@ -223,153 +331,36 @@ std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>&
         m_ui.inform(QString::fromUtf8(kEmptyList));
         return std::nullopt;
     }
-    const QString customerName = h.field(QStringLiteral("DENOMINATION")).asString();
-    const QVariant customer = h.field(QStringLiteral("ID_CLIENT")).value();
-    const QVariant contract = h.field(QStringLiteral("CONTRAT")).value();
-    const QVariant depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
-    const QVariant focusedMode = h.field(QStringLiteral("ID_REGLEMENT")).value();
-    const int listKind = h.field(QStringLiteral("NATURE_SORTIE")).asInt();
-
-    // The notes taken, in display order: those of the focused note's customer, not invoiced yet.
-    QList<int> rows = selectedRows;
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(
-        std::remove_if(rows.begin(), rows.end(), [&](int row) { return row < 0 || row >= h.recordCount(); }),
-        rows.end());
-    const int keyColumn = h.field(QStringLiteral("ID_ENT_SORT")).index();
-    const int customerColumn =
-        h.field(how.customerByKey ? QStringLiteral("ID_CLIENT") : QStringLiteral("DENOMINATION")).index();
-    const int numberColumn = h.field(QStringLiteral("NUM_PIECE")).index();
-    QList<int> notes;
-    QStringList alreadyInvoiced;
-    for (int row : std::as_const(rows)) {
-        const QVariant owner = h.valueAt(row, customerColumn);
-        if (how.customerByKey ? owner.isNull() || owner.toLongLong() != customer.toLongLong()
-                              : owner.toString() != customerName)
-            continue;
-        if (heldByAnInvoice(tr, h.valueAt(row, keyColumn)))
-            alreadyInvoiced << h.valueAt(row, numberColumn).toString().trimmed();
-        else
-            notes << row;
-    }
-    if (notes.isEmpty()) {
+    NotesToInvoice run{m_dm, m_ui, how, guard};
+    run.customerName = h.field(QStringLiteral("DENOMINATION")).asString();
+    run.customer = h.field(QStringLiteral("ID_CLIENT")).value();
+    run.contract = h.field(QStringLiteral("CONTRAT")).value();
+    run.depot = h.field(QStringLiteral("ID_MAGAZIN")).value();
+    run.focusedMode = h.field(QStringLiteral("ID_REGLEMENT")).value();
+    run.listKind = h.field(QStringLiteral("NATURE_SORTIE")).asInt();
+    chooseNotes(run, selectedRows);
+    if (run.notes.isEmpty()) {
         if (how.onlyClosingMessage)
             return closing();
         m_ui.inform(QString::fromUtf8(kNothingToInvoice));
         return std::nullopt;
     }
-    const QString observations = observationsOf(h, how.nameEverySelected ? rows : notes);
-    const int receivable = how.invoiceCarriesReceivable ? 1 : 0;
+    const QString observations = observationsOf(h, how.nameEverySelected ? run.rows : run.notes);
 
+    // The invoice's number as the list numbers it (its own width).
+    documents::DocumentSchema schema = salesSchema();
+    schema.numbering.width = how.numberWidth;
+    documents::DocumentWriter writer(m_dm, schema, m_clock, &m_ui);
     qint64 invoice = 0;
-    db::Savepoint savepoint(tr, QStringLiteral("SALES_TO_INVOICE"));
     try {
-        QDate date = m_clock.today();
-        if (how.dating == NotesMerge::Dating::LatestOfTheList) {
-            if (auto last = procedures::lastSalesDate(tr, listKind))
-                date = *last;
-        } else if (detail::companySwitch(m_dm, QStringLiteral("DATE_FACT")) != 1) {
-            if (auto last = procedures::lastSalesDate(tr, kInvoice))
-                date = *last;
-        }
-        const QString number = drawSalesNumber(m_dm, kInvoice, depot, how.numberWidth);
-        invoice = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
-        db::executeSql(
-            tr,
-            QStringLiteral(
-                "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                "DATETIME_PIECE, ID_CLIENT, DENOMINATION, CONTRAT, ID_MAGAZIN, REFACTION, DESTOCKER, "
-                "AJOUTER_CREANCE, F_POSE, CESSION, REGLEE, LOCKED, UTILISATEUR) VALUES (:ID, 1, :NUM, "
-                ":D, :DT, :CLIENT, :NAME, :CONTRAT, :DEPOT, 1, 0, :DUE, 0, 0, 0, 1, :USR)"),
-            {{QStringLiteral("ID"), invoice},
-             {QStringLiteral("NUM"), number},
-             {QStringLiteral("D"), date},
-             {QStringLiteral("DT"), documentMoment(date, m_clock)},
-             {QStringLiteral("CLIENT"), customer},
-             {QStringLiteral("NAME"), customerName},
-             {QStringLiteral("CONTRAT"), contract},
-             {QStringLiteral("DEPOT"), depot},
-             {QStringLiteral("DUE"), receivable},
-             {QStringLiteral("USR"), m_login.userName}});
-
-        documents::RowCopy lineCopy = kLineCopy;
-        lineCopy.overrides = {{QStringLiteral("ID_ENTETE"), invoice},
-                              {QStringLiteral("NATURE_SORTIE"), kInvoice},
-                              {QStringLiteral("DATE_PIECE"), date},
-                              {QStringLiteral("DESTOCKER"), 0},
-                              {QStringLiteral("AJOUTER_CREANCE"), receivable}};
-        QMap<QString, Money> sums;
-        QVariant mode;
-        for (int row : std::as_const(notes)) {
-            h.moveTo(row);
-            const QVariant note = h.field(QStringLiteral("ID_ENT_SORT")).value();
-            for (const QVariant& line : lineKeys(tr, note)) {
-                const QVariant like = how.sumEqualLines ? invoiceLineLike(tr, invoice, line) : QVariant();
-                if (like.isNull())
-                    documents::copyRow(tr, lineCopy, line);
-                else
-                    addLineInto(tr, like, line);
-            }
-            h.edit();
-            if (how.invoiceCarriesReceivable) {
-                // The note keeps its stock exit and hands its receivable to the invoice. A note entered
-                // without taking its goods out of stock takes them out now, as far as the stock allows.
-                const bool takesStockNow =
-                    guard &&
-                    !db::selectValue(tr,
-                                     QStringLiteral("SELECT FIRST 1 1 FROM SORTIES WHERE ID_ENTETE = "
-                                                    ":ID AND COALESCE(DESTOCKER, 0) <> 1"),
-                                     {{QStringLiteral("ID"), note}})
-                         .isNull();
-                db::executeSql(tr,
-                               QStringLiteral("UPDATE SORTIES SET DESTOCKER = 1, AJOUTER_CREANCE = 0 WHERE "
-                                              "ID_ENTETE = :ID"),
-                               {{QStringLiteral("ID"), note}});
-                if (takesStockNow)
-                    recheckStoredLines(m_dm, *guard, m_ui, note,
-                                       h.field(QStringLiteral("DATE_PIECE")).asDate(),
-                                       h.field(QStringLiteral("ID_MAGAZIN")).value());
-                h.field(QStringLiteral("DESTOCKER")).setValue(1);
-                h.field(QStringLiteral("AJOUTER_CREANCE")).setValue(0);
-            }
-            h.field(QStringLiteral("FACTURE")).setValue(1);
-            h.field(QStringLiteral("ID_FACTURE")).setValue(invoice);
-            h.post();
-            for (const char* total : kSummedTotals)
-                sums[QLatin1String(total)] += h.field(QLatin1String(total)).asMoney();
-            mode = h.field(QStringLiteral("ID_REGLEMENT")).value();
-        }
-
-        if (how.totalsFromLines) {
-            totalInvoiceFromLines(invoice, focusedMode);
-            db::executeSql(tr,
-                           QStringLiteral("UPDATE ENTETE_SORTIES SET DESTOCKER = 0, AJOUTER_CREANCE = 1, "
-                                          "OBS = :OBS, CLASSE = 0 WHERE ID_ENT_SORT = :ID"),
-                           {{QStringLiteral("ID"), invoice}, {QStringLiteral("OBS"), observations}});
-        } else {
-            QStringList sets;
-            QVariantMap params{{QStringLiteral("ID"), invoice},
-                               {QStringLiteral("OBS"), observations},
-                               {QStringLiteral("MODE"), mode.isNull() ? QVariant(-1) : mode}};
-            for (const char* total : kSummedTotals) {
-                sets << QLatin1String(total) + QStringLiteral(" = :") + QLatin1String(total);
-                params.insert(QLatin1String(total), QVariant::fromValue(sums.value(QLatin1String(total))));
-            }
-            db::executeSql(
-                tr,
-                QStringLiteral("UPDATE ENTETE_SORTIES SET DESTOCKER = 0, AJOUTER_CREANCE = 0, %1, "
-                               "OBS = :OBS, ID_REGLEMENT = :MODE, CLASSE = 0 WHERE ID_ENT_SORT = :ID")
-                    .arg(sets.join(QStringLiteral(", "))),
-                params);
-        }
-        tr.commitRetaining();
-        savepoint.release(); // gone with the commit
+        writer.write([&] {
+            const QDate date = invoiceDate(run, m_clock);
+            invoice = writeInvoiceHeader(writer, run, date, m_login.userName);
+            const NoteSums sums = takeNotes(writer, run, invoice, date);
+            totalInvoice(writer, run, invoice, sums, observations);
+        });
     } catch (const std::exception& e) {
         const QString why = detail::failureMessage(e);
-        savepoint.rollback();
-        savepoint.release();
-        m_dm.num_fact_magazin.clear();
         if (h.isEditing())
             h.cancel();
         // The list's rows may hold the marks that were just undone.
@@ -379,9 +370,9 @@ std::optional<qint64> SalesConversions::deliveryNotesToInvoice(const QList<int>&
     }
     h.locate(QStringLiteral("ID_ENT_SORT"), focusedId);
     QString done = QString::fromUtf8(kInvoiced);
-    if (!alreadyInvoiced.isEmpty() && !how.onlyClosingMessage)
-        done +=
-            QChar('\n') + QString::fromUtf8(kSkippedInvoiced).arg(alreadyInvoiced.join(QStringLiteral(", ")));
+    if (!run.alreadyInvoiced.isEmpty() && !how.onlyClosingMessage)
+        done += QChar('\n') +
+                QString::fromUtf8(kSkippedInvoiced).arg(run.alreadyInvoiced.join(QStringLiteral(", ")));
     m_ui.inform(done);
     return invoice;
 }
@@ -396,37 +387,24 @@ std::optional<qint64> SalesConversions::copyAs(int kind, bool mayAdd)
     Dataset& h = m_dm.ENTET_SORTIES();
     if (!detail::hasCurrentRow(h))
         return std::nullopt;
-    db::Transaction& tr = m_dm.TR_VORTA;
     const QVariant source = h.field(QStringLiteral("ID_ENT_SORT")).value();
+    // Numbered per kind, as the procedure returns it (no leading zeros, whatever the company switch).
+    documents::DocumentSchema schema = salesSchema();
+    schema.numbering.width = 0;
+    schema.numbering.perDepotSwitch.clear();
+    documents::DocumentWriter writer(m_dm, schema, m_clock, &m_ui);
     qint64 copy = 0;
-    db::Savepoint savepoint(tr, QStringLiteral("SALES_COPY_AS"));
     try {
-        const qint64 number = documents::drawNumber(tr, salesSchema().numbering.perKind, kind);
-        // The number is left out of the copy itself: the copy would otherwise carry the source's kind,
-        // depot and number at once, which the unique number index refuses.
-        documents::RowCopy header{
-            QStringLiteral("ENTETE_SORTIES"),
-            QStringLiteral("ID_ENT_SORT"),
-            QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"),
-            {QStringLiteral("NUM_PIECE")},
-            {{QStringLiteral("NATURE_SORTIE"), kind},
-             {QStringLiteral("NUM_PIECE"), QString::number(number)},
-             // Entered now, on the source's day: not at the source's own moment.
-             {QStringLiteral("DATETIME_PIECE"),
-              documentMoment(h.field(QStringLiteral("DATE_PIECE")).asDate(), m_clock)}}};
-        copy = documents::copyRow(tr, header, source);
-        documents::RowCopy lineCopy = kLineCopy;
-        lineCopy.leftOut = {QStringLiteral("DESIGNATION")};
-        lineCopy.overrides = {{QStringLiteral("NATURE_SORTIE"), kind}, {QStringLiteral("ID_ENTETE"), copy}};
-        for (const QVariant& line : lineKeys(tr, source))
-            documents::copyRow(tr, lineCopy, line);
-        tr.commitRetaining();
-        savepoint.release();
+        writer.write([&] {
+            // Entered now, on the source's day: not at the source's own moment.
+            copy = writer.copyHeader(source, kind, h.field(QStringLiteral("DATE_PIECE")).asDate(), QVariant())
+                       .key;
+            for (const QVariant& line : lineKeys(m_dm.TR_VORTA, source))
+                writer.copyLine(line, copy, {{QStringLiteral("NATURE_SORTIE"), kind}},
+                                {QStringLiteral("DESIGNATION")});
+        });
     } catch (const std::exception& e) {
-        const QString why = detail::failureMessage(e);
-        savepoint.rollback();
-        savepoint.release();
-        m_ui.error(QString::fromUtf8(kFailed).arg(why));
+        m_ui.error(QString::fromUtf8(kFailed).arg(detail::failureMessage(e)));
         return std::nullopt;
     }
     m_ui.inform(QString::fromUtf8(kCopied));

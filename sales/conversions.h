@@ -3,11 +3,12 @@
 // notes of one customer into one new invoice, "Transferer en avoir" and "Transferer en retour" copy
 // the focused document into a new credit note (kind 5) or customer return (kind 7).
 //
-// The new rows are written straight into ENTETE_SORTIES and SORTIES: no field rule and no stock
-// guard runs on them (the notes already took the stock out and added to the receivable, and a
-// credit note is edited afterwards through its own list). Each conversion is all or nothing: it runs
-// in one savepoint of TR_VORTA and is committed once at its end, so a failure half-way leaves no
-// invoice, no copied line and no note marked as invoiced.
+// The new rows are written by the documents writer (documents/document_writer.h) straight into
+// ENTETE_SORTIES and SORTIES: no field rule and no stock guard runs on them (the notes already took the
+// stock out and added to the receivable, and a credit note is edited afterwards through its own list),
+// but the number, moment and totals follow the sales' rules. Each conversion is all or nothing: it runs
+// in the writer's one savepoint of TR_VORTA and is committed once at its end, so a failure half-way
+// leaves no invoice, no copied line and no note marked as invoiced.
 //
 // Works on the current list of the data module's `ENTET_SORTIES` (the list screen's documents).
 #include "core/common/clock.h"
@@ -39,13 +40,6 @@ inline constexpr auto kNothingToInvoice =
 inline constexpr auto kSkippedInvoiced = "Bons déjà facturés, non repris : %1";
 inline constexpr auto kFailed = "Transfert impossible : %1\nRien n'a été enregistré.";
 } // namespace conversion_texts
-
-// The number of a new sales document of `kind` as a save draws it: per kind, or per kind in `depot`
-// when the company numbers per depot (the depots' next numbers then filled), left-padded with "0" to
-// `width` digits (0: as drawn); any other switch value leaves it "00000". The series stays locked
-// until the transaction ends. Throws data::ValidationError "Dépôt obligatoire" when numbering per
-// depot without a depot.
-QString drawSalesNumber(TDM& dm, int kind, const QVariant& depot, int width = 5);
 
 // How a list's "Transferer en factures" makes its invoice of delivery notes. The sales list and the
 // lot sales list share every step and differ by these.
@@ -110,8 +104,6 @@ public:
     std::optional<qint64> copyAs(int kind, bool mayAdd);
 
 private:
-    void totalInvoiceFromLines(qint64 invoice, const QVariant& mode);
-
     TDM& m_dm;
     UserInteraction& m_ui;
     const Clock& m_clock;

@@ -1,6 +1,7 @@
 #include "sales/sales_schema.h"
 
 #include "core/dm/tdm.h"
+#include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 
 namespace vorta::sales {
@@ -17,6 +18,7 @@ documents::DocumentSchema buildSchema()
     s.key = QStringLiteral("ID_ENT_SORT");
     s.number = QStringLiteral("NUM_PIECE");
     s.date = QStringLiteral("DATE_PIECE");
+    s.moment = QStringLiteral("DATETIME_PIECE");
     s.kind = QStringLiteral("NATURE_SORTIE");
     s.party = QStringLiteral("ID_CLIENT");
     s.depot = QStringLiteral("ID_MAGAZIN");
@@ -41,6 +43,22 @@ documents::DocumentSchema buildSchema()
                                    lock,
                                    {NumberInput::Kind}};
     s.numbering.perDepotSwitch = QStringLiteral("NUM_FACT_MAGAZIN");
+    // The depot box shows the next number of every depot once a save or a conversion drew one.
+    s.numbering.drawnInDepot = [](TDM& dm, int kind) { detail::fillDepotNumbers(dm, kind); };
+    // As the save totals a document (SaveSalesDocument::headerTotals).
+    s.totals.sums = {{QStringLiteral("TOTAL_HT_AVANT_REMISE"), QStringLiteral("HT_AVANT_REMISE")},
+                     {QStringLiteral("TOTAL_HT"), QStringLiteral("HT")},
+                     {QStringLiteral("TOTAL_TVA"), QStringLiteral("TVA")},
+                     {QStringLiteral("AUTRES_TAXES"), QStringLiteral("AUTRES_TAXES")},
+                     {QStringLiteral("TOTAL_CONSOMMATION"), QStringLiteral("CONSOMATION")}};
+    s.totals.ht = QStringLiteral("TOTAL_HT");
+    s.totals.vat = QStringLiteral("TOTAL_TVA");
+    s.totals.ttc = QStringLiteral("TOTAL_TTC");
+    s.totals.otherTaxes = QStringLiteral("AUTRES_TAXES");
+    s.totals.paymentMode = QStringLiteral("ID_REGLEMENT");
+    s.totals.stamp = QStringLiteral("TIMBRE");
+    s.totals.discount = QStringLiteral("REMISE");
+    s.totals.net = QStringLiteral("TOTAL_FACTURE");
     s.life = {documents::FirstDate::LatestUnlessDateSwitch, documents::FiscalYearRule::Period,
               documents::NewHeader::Appended};
     s.kinds = &salesKindTable();

@@ -1,12 +1,12 @@
 #include "stock/transfer_conversion.h"
 
-#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
 #include "documents/document_data.h"
-#include "documents/document_numbering.h"
-#include "sales/sales_common.h"
+#include "documents/document_writer.h"
 #include "sales/sales_schema.h"
+
+#include <vector>
 
 namespace vorta::stock {
 
@@ -23,17 +23,112 @@ struct GroupedLine
     double quantity = 0;
 };
 
-// The note's number as a delivery note's save draws it; another switch value leaves it unnumbered.
-QString deliveryNoteNumber(TDM& dm, const QVariant& depot)
+// The lines of the period's transfers into the destination, summed by article, unit cost and unit.
+std::vector<GroupedLine> groupedLines(db::Transaction& tr, const ConversionRequest& request)
 {
-    return documents::drawDocumentNumber(dm, sales::salesSchema(), kDeliveryNote, depot,
-                                         [&] { sales::detail::fillDepotNumbers(dm, kDeliveryNote); });
+    std::vector<GroupedLine> grouped;
+    db::Query q(tr,
+                QStringLiteral(
+                    "select L.ID_ARTICLE, L.ID_UNITE, L.PAMP as PU, sum(L.QUANTITE) as QTE, sum(L.HT) as HT "
+                    "from LIGNES_TRANSFERT L inner join ENTETE_TRANSFERT H on H.ID_ENTETE = L.ID_ENTETE "
+                    "where H.DATE_PIECE between :DU and :AU and H.ID_MAGAZIN_2 = :ID_MAGAZIN_2 "
+                    "group by L.ID_ARTICLE, L.PAMP, L.ID_UNITE order by L.ID_ARTICLE, L.PAMP, L.ID_UNITE"));
+    q.bind(QStringLiteral("DU"), request.from);
+    q.bind(QStringLiteral("AU"), request.to);
+    q.bind(QStringLiteral("ID_MAGAZIN_2"), request.destination);
+    q.open();
+    while (q.next())
+        grouped.push_back({q.value(0), q.value(1), moneyFromVariant(q.value(2)), moneyFromVariant(q.value(4)),
+                           q.value(3).toDouble()});
+    return grouped;
 }
 
 QVariant paymentMode(TDM& dm)
 {
     data::Dataset& modes = documents::opened(dm.ds(QStringLiteral("REGLEMENTS")));
     return documents::currentValue(modes, QStringLiteral("ID_REGLEMENT"));
+}
+
+// The note's header: the customer, the destination depot, numbered as a delivery note's save numbers it.
+documents::WrittenHeader writeNoteHeader(documents::DocumentWriter& writer, const ConversionRequest& request,
+                                         const QVariant& customer, const QDate& today)
+{
+    db::Transaction& tr = writer.dm().TR_VORTA;
+    const auto ofCustomer = [&](const char* column) {
+        return db::selectValue(
+            tr, QStringLiteral("SELECT %1 FROM CLIENTS WHERE ID_CLIENT = :ID").arg(QLatin1String(column)),
+            {{QStringLiteral("ID"), customer}});
+    };
+    documents::HeaderToWrite h;
+    h.kind = kDeliveryNote;
+    h.date = today;
+    h.depot = request.destination;
+    h.columns = {{QStringLiteral("ID_CLIENT"), customer},
+                 {QStringLiteral("DENOMINATION"), ofCustomer("DENOMINATION")},
+                 {QStringLiteral("CONTRAT"), ofCustomer("CONTRAT")},
+                 {QStringLiteral("REFACTION"), 1},
+                 {QStringLiteral("DESTOCKER"), 0},
+                 {QStringLiteral("AJOUTER_CREANCE"), 0},
+                 {QStringLiteral("F_POSE"), 0},
+                 {QStringLiteral("CESSION"), 0},
+                 {QStringLiteral("LOCKED"), 1},
+                 {QStringLiteral("IMP"), 0},
+                 {QStringLiteral("UTILISATEUR"), request.userName}};
+    return writer.insertHeader(h);
+}
+
+// One line of the note at the transfers' unit cost, with the article's VAT and accounts; it moves no stock.
+void writeNoteLine(documents::DocumentWriter& writer, qint64 note, const GroupedLine& g,
+                   const ConversionRequest& request, const QVariant& customer, const QDate& today)
+{
+    db::Query a(
+        writer.dm().TR_VORTA,
+        QStringLiteral("SELECT TAUX_TVA, CPTE_VENTE, CPTE_ACHAT, CPTE_CONSOM, CPTE_STOCK, ID_FAMILLE, "
+                       "DESIGNATION FROM ARTICLES WHERE ID_ART = :ID"));
+    a.bind(QStringLiteral("ID"), g.article);
+    a.open();
+    const bool found = a.next();
+    auto col = [&](int c) { return found ? a.value(c) : QVariant(); };
+    const Money rate = moneyFromVariant(col(0));
+    const Money vat = rules::vatAmount(g.amount, rate);
+    const auto money = [](Money m) { return QVariant::fromValue(m); };
+    writer.insertLine(note,
+                      {{QStringLiteral("NATURE_SORTIE"), kDeliveryNote},
+                       {QStringLiteral("ID_ARTICLE"), g.article},
+                       {QStringLiteral("ID_UNITE"), g.unit},
+                       {QStringLiteral("ID_CLIENT"), customer},
+                       {QStringLiteral("DATE_PIECE"), today},
+                       {QStringLiteral("DESTOCKER"), 0},
+                       {QStringLiteral("AJOUTER_CREANCE"), 1},
+                       {QStringLiteral("F_P"), 0},
+                       {QStringLiteral("PRIX_UNITAIRE"), money(g.unitCost)},
+                       {QStringLiteral("P_U_A_REM"), money(g.unitCost)},
+                       {QStringLiteral("CR_U"), money(g.unitCost)},
+                       {QStringLiteral("TAUX_TVA"), money(rate)},
+                       {QStringLiteral("HT"), money(g.amount)},
+                       {QStringLiteral("HT_AVANT_REMISE"), money(g.amount)},
+                       {QStringLiteral("CONSOMATION"), money(g.amount)},
+                       {QStringLiteral("TVA"), money(vat)},
+                       {QStringLiteral("TTC"), money(g.amount + vat)},
+                       {QStringLiteral("PU_TTC"), money(g.unitCost + rules::vatAmount(g.unitCost, rate))},
+                       {QStringLiteral("QUANTITE"), g.quantity},
+                       {QStringLiteral("CPTE_VENTE"), col(1)},
+                       {QStringLiteral("CPTE_ACHAT"), col(2)},
+                       {QStringLiteral("CPTE_CONS"), col(3)},
+                       {QStringLiteral("CPTE_STOCK"), col(4)},
+                       {QStringLiteral("ID_FAMILLE"), col(5)},
+                       {QStringLiteral("GROS"), 0},
+                       {QStringLiteral("CESSION"), 0},
+                       {QStringLiteral("GEST_STOCK"), 0},
+                       {QStringLiteral("REMISE"), 0},
+                       {QStringLiteral("TAUX_REMISE"), 0},
+                       {QStringLiteral("REMISES"), 0},
+                       {QStringLiteral("UTILISATEUR"), request.userName},
+                       {QStringLiteral("ID_MAGAZIN"), request.destination},
+                       {QStringLiteral("FULL_DESIGNATION"), col(6)},
+                       {QStringLiteral("DESIGNATION"), col(6)},
+                       {QStringLiteral("SENS"), QStringLiteral("-")},
+                       {QStringLiteral("QTE_SENS"), -1}});
 }
 
 } // namespace
@@ -46,133 +141,30 @@ TransferConversion::TransferConversion(TDM& dm, UserInteraction& ui, const Clock
 std::optional<qint64> TransferConversion::toDeliveryNote(const ConversionRequest& request,
                                                          const std::function<QVariant()>& chooseCustomer)
 {
-    db::Transaction& tr = m_dm.TR_VORTA;
-    std::vector<GroupedLine> grouped;
-    {
-        db::Query q(
-            tr, QStringLiteral(
-                    "select L.ID_ARTICLE, L.ID_UNITE, L.PAMP as PU, sum(L.QUANTITE) as QTE, sum(L.HT) as HT "
-                    "from LIGNES_TRANSFERT L inner join ENTETE_TRANSFERT H on H.ID_ENTETE = L.ID_ENTETE "
-                    "where H.DATE_PIECE between :DU and :AU and H.ID_MAGAZIN_2 = :ID_MAGAZIN_2 "
-                    "group by L.ID_ARTICLE, L.PAMP, L.ID_UNITE order by L.ID_ARTICLE, L.PAMP, L.ID_UNITE"));
-        q.bind(QStringLiteral("DU"), request.from);
-        q.bind(QStringLiteral("AU"), request.to);
-        q.bind(QStringLiteral("ID_MAGAZIN_2"), request.destination);
-        q.open();
-        while (q.next())
-            grouped.push_back({q.value(0), q.value(1), moneyFromVariant(q.value(2)),
-                               moneyFromVariant(q.value(4)), q.value(3).toDouble()});
-    }
+    const std::vector<GroupedLine> grouped = groupedLines(m_dm.TR_VORTA, request);
     if (grouped.empty()) {
         m_ui.inform(QString::fromUtf8(kEmptyList));
         return std::nullopt;
     }
     const QVariant customer = chooseCustomer ? chooseCustomer() : QVariant();
     const QDate today = m_clock.today();
-
-    db::Savepoint savepoint(tr, QStringLiteral("TRANSFER_TO_NOTE"));
+    documents::DocumentWriter writer(m_dm, sales::salesSchema(), m_clock, &m_ui);
     qint64 note = 0;
     try {
-        const QVariant name =
-            db::selectValue(tr, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                            {{QStringLiteral("ID"), customer}});
-        const QVariant contract =
-            db::selectValue(tr, QStringLiteral("SELECT CONTRAT FROM CLIENTS WHERE ID_CLIENT = :ID"),
-                            {{QStringLiteral("ID"), customer}});
-        const QString number = deliveryNoteNumber(m_dm, request.destination);
-        note = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_SORTIES_ID_ENT_SORT_GEN"));
-        db::executeSql(
-            tr,
-            QStringLiteral(
-                "INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NATURE_SORTIE, NUM_PIECE, DATE_PIECE, "
-                "DATETIME_PIECE, "
-                "ID_CLIENT, DENOMINATION, CONTRAT, ID_MAGAZIN, REFACTION, DESTOCKER, AJOUTER_CREANCE, "
-                "F_POSE, "
-                "CESSION, LOCKED, IMP, UTILISATEUR) VALUES (:ID, 2, :NUM, :D, :DT, :CLIENT, :NAME, :CONTRAT, "
-                ":DEPOT, 1, 0, 0, 0, 0, 1, 0, :USR)"),
-            {{QStringLiteral("ID"), note},
-             {QStringLiteral("NUM"), number},
-             {QStringLiteral("D"), today},
-             {QStringLiteral("DT"), documentMoment(today, m_clock)},
-             {QStringLiteral("CLIENT"), customer},
-             {QStringLiteral("NAME"), name},
-             {QStringLiteral("CONTRAT"), contract},
-             {QStringLiteral("DEPOT"), request.destination},
-             {QStringLiteral("USR"), request.userName}});
-
-        Money totalHt, totalVat, totalTtc;
-        for (const GroupedLine& g : grouped) {
-            db::Query a(tr,
-                        QStringLiteral("SELECT TAUX_TVA, CPTE_VENTE, CPTE_ACHAT, CPTE_CONSOM, CPTE_STOCK, "
-                                       "ID_FAMILLE, DESIGNATION FROM ARTICLES WHERE ID_ART = :ID"));
-            a.bind(QStringLiteral("ID"), g.article);
-            a.open();
-            const bool found = a.next();
-            auto col = [&](int c) { return found ? a.value(c) : QVariant(); };
-            const Money rate = moneyFromVariant(col(0));
-            const Money vat = rules::vatAmount(g.amount, rate);
-            const Money ttc = g.amount + vat;
-            const Money unitTtc = g.unitCost + rules::vatAmount(g.unitCost, rate);
-            const qint64 line = db::nextGeneratorValue(tr, QStringLiteral("SORTIES_ID_SORTIE_GEN"));
-            db::executeSql(
-                tr,
-                QStringLiteral("INSERT INTO SORTIES (ID_SORTIE, ID_ENTETE, NATURE_SORTIE, ID_ARTICLE, "
-                               "ID_UNITE, ID_CLIENT, "
-                               "DATE_PIECE, DESTOCKER, AJOUTER_CREANCE, F_P, PRIX_UNITAIRE, P_U_A_REM, CR_U, "
-                               "TAUX_TVA, HT, "
-                               "HT_AVANT_REMISE, CONSOMATION, TVA, TTC, PU_TTC, QUANTITE, CPTE_VENTE, "
-                               "CPTE_ACHAT, CPTE_CONS, "
-                               "CPTE_STOCK, ID_FAMILLE, GROS, CESSION, GEST_STOCK, REMISE, TAUX_REMISE, "
-                               "REMISES, UTILISATEUR, "
-                               "ID_MAGAZIN, FULL_DESIGNATION, DESIGNATION, SENS, QTE_SENS) VALUES (:ID, "
-                               ":NOTE, 2, :ART, :UNIT, "
-                               ":CLIENT, :D, 0, 1, 0, :PU, :PU, :PU, :RATE, :HT, :HT, :HT, :VAT, :TTC, "
-                               ":PUTTC, :QTE, :CV, :CA, "
-                               ":CC, :CS, :FAM, 0, 0, 0, 0, 0, 0, :USR, :DEPOT, :DES, :DES, '-', -1)"),
-                {{QStringLiteral("ID"), line},
-                 {QStringLiteral("NOTE"), note},
-                 {QStringLiteral("ART"), g.article},
-                 {QStringLiteral("UNIT"), g.unit},
-                 {QStringLiteral("CLIENT"), customer},
-                 {QStringLiteral("D"), today},
-                 {QStringLiteral("PU"), QVariant::fromValue(g.unitCost)},
-                 {QStringLiteral("RATE"), QVariant::fromValue(rate)},
-                 {QStringLiteral("HT"), QVariant::fromValue(g.amount)},
-                 {QStringLiteral("VAT"), QVariant::fromValue(vat)},
-                 {QStringLiteral("TTC"), QVariant::fromValue(ttc)},
-                 {QStringLiteral("PUTTC"), QVariant::fromValue(unitTtc)},
-                 {QStringLiteral("QTE"), g.quantity},
-                 {QStringLiteral("CV"), col(1)},
-                 {QStringLiteral("CA"), col(2)},
-                 {QStringLiteral("CC"), col(3)},
-                 {QStringLiteral("CS"), col(4)},
-                 {QStringLiteral("FAM"), col(5)},
-                 {QStringLiteral("USR"), request.userName},
-                 {QStringLiteral("DEPOT"), request.destination},
-                 {QStringLiteral("DES"), col(6)}});
-            totalHt += g.amount;
-            totalVat += vat;
-            totalTtc += ttc;
-        }
-        db::executeSql(
-            tr,
-            QStringLiteral("UPDATE ENTETE_SORTIES SET DESTOCKER = 0, AJOUTER_CREANCE = 1, TOTAL_HT = :HT, "
-                           "TOTAL_HT_AVANT_REMISE = :HT, TOTAL_TVA = :VAT, TOTAL_TTC = :TTC, "
-                           "TOTAL_FACTURE = :TTC, TIMBRE = 0, REMISE = 0, TOTAL_CONSOMMATION = :HT, "
-                           "OBS = '', ID_REGLEMENT = :MODE, CLASSE = 0 WHERE ID_ENT_SORT = :ID"),
-            {{QStringLiteral("HT"), QVariant::fromValue(totalHt)},
-             {QStringLiteral("VAT"), QVariant::fromValue(totalVat)},
-             {QStringLiteral("TTC"), QVariant::fromValue(totalTtc)},
-             {QStringLiteral("MODE"), paymentMode(m_dm)},
-             {QStringLiteral("ID"), note}});
-        tr.commitRetaining();
-        savepoint.release();
+        writer.write([&] {
+            note = writeNoteHeader(writer, request, customer, today).key;
+            for (const GroupedLine& g : grouped)
+                writeNoteLine(writer, note, g, request, customer, today);
+            // The totals by the sales' rule: the current payment mode's stamp duty included.
+            writer.writeTotals(note, {{QStringLiteral("DESTOCKER"), 0},
+                                      {QStringLiteral("AJOUTER_CREANCE"), 1},
+                                      {QStringLiteral("REMISE"), QVariant::fromValue(Money())},
+                                      {QStringLiteral("OBS"), QString()},
+                                      {QStringLiteral("ID_REGLEMENT"), paymentMode(m_dm)},
+                                      {QStringLiteral("CLASSE"), 0}});
+        });
     } catch (const std::exception& e) {
-        const QString why = documents::failureMessage(e);
-        savepoint.rollback();
-        savepoint.release();
-        m_dm.num_fact_magazin.clear();
-        m_ui.error(QString::fromUtf8(kFailed).arg(why));
+        m_ui.error(QString::fromUtf8(kFailed).arg(documents::failureMessage(e)));
         return std::nullopt;
     }
     m_ui.inform(QString::fromUtf8(kDone));

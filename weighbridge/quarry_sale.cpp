@@ -3,12 +3,13 @@
 #include "core/db/column_limits.h"
 
 #include "core/dataset/field.h"
-#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "documents/document_writer.h"
 #include "documents/settlement_writer.h"
 #include "masterdata/catalogue.h"
 #include "sales/entry_settlement.h"
+#include "sales/sales_schema.h"
 #include "weighbridge/quarry_arithmetic.h"
 
 namespace vorta::weighbridge {
@@ -42,14 +43,36 @@ QuarrySale::QuarrySale(TDM& dm, UserInteraction& ui, const Clock& clock, documen
 QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
 {
     QuarrySaveResult r;
+    const QVariant depot = checkEntry(e, r.focus);
+    if (depot.isNull())
+        return r;
+    documents::DocumentWriter writer(m_dm, sales::salesSchema(), m_clock, &m_ui);
+    try {
+        writer.write([&] {
+            const WeighedSale s = weighedSale(e, depot);
+            r.sale = writeWeighedSale(writer, s);
+            settle(e, r);
+        });
+    } catch (const SaveStopped&) {
+        return QuarrySaveResult{};
+    } catch (const std::exception& ex) {
+        m_ui.error(QString::fromUtf8(quarry_texts::kSaveFailed).arg(documents::failureMessage(ex)));
+        return QuarrySaveResult{};
+    }
+    r.saved = true;
+    return r;
+}
+
+QVariant QuarrySale::checkEntry(const QuarrySaleEntry& e, QuarryBox& focus)
+{
     if (e.purchases) {
         m_ui.inform(QString::fromUtf8(quarry_texts::kPurchasesNotSaved));
-        return r;
+        return {};
     }
     const auto refuse = [&](const char* text, QuarryBox box) {
         m_ui.warn(QString::fromUtf8(text));
-        r.focus = box;
-        return r;
+        focus = box;
+        return QVariant();
     };
     if (e.truck.isNull())
         return refuse(quarry_texts::kTruckRequired, QuarryBox::Truck);
@@ -61,7 +84,7 @@ QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
         documents::currentValue(documents::opened(m_dm.PARAMETRES()), QStringLiteral("ID_DEFALUT_DEPOT"));
     if (depot.isNull() || depot.toInt() <= 0) {
         m_ui.error(QString::fromUtf8(quarry_texts::kNoSalesDepot));
-        return r;
+        return {};
     }
 
     db::Transaction& tr = m_dm.TR_VORTA;
@@ -75,83 +98,74 @@ QuarrySaveResult QuarrySale::save(const QuarrySaleEntry& e)
                 .refusal(QStringLiteral("ENTETE_SORTIES"), QStringLiteral("MATRICULE"), registration);
         !why.isEmpty()) {
         m_ui.warn(QString::fromUtf8(quarry_texts::kRegistrationTooLong).arg(why));
-        r.focus = QuarryBox::Truck;
-        return r;
+        focus = QuarryBox::Truck;
+        return {};
     }
-    db::Savepoint savepoint(tr, QStringLiteral("QUARRY_SALE"));
-    try {
-        WeighedSale s;
-        s.kind = e.kind;
-        s.date = e.date;
-        s.moment = documentMoment(e.date, m_clock);
-        s.customer = e.customer.toInt();
-        s.paymentMode = e.paymentMode;
-        s.depot = depot;
-        s.article = e.article.toInt();
-        const QuarryAmounts a = quarryAmounts(
-            {e.tare, e.gross, e.unitPrice, e.discount, e.transportUnitPrice, false, e.unite}, {});
-        s.quantity = a.quantity;
-        s.unitPrice = e.unitPrice;
-        s.discount = a.discount;
-        s.tare = e.tare;
-        s.gross = e.gross;
-        s.tareDate = e.tareDate;
-        s.transportUnitPrice = e.transportUnitPrice;
-        s.transportQuantity = a.transportQuantity;
-        s.transportAmount = a.transportAmount;
-        s.user = m_login.userName;
-        db::Query truck(tr,
-                        QStringLiteral("select MATRICULE, ID_FOURNISSEUR from CAMION where ID_CAMION = :ID"));
-        truck.bind(QStringLiteral("ID"), e.truck);
-        truck.open();
-        if (!truck.next())
-            throw data::ValidationError(QString::fromUtf8(quarry_texts::kTruckRequired));
-        s.truck = e.truck;
-        s.registration = truck.value(0).toString();
-        // The carrier is kept only when it is still a third party of the file.
-        if (!truck.isNull(1) &&
-            db::selectValue(tr, QStringLiteral("select count(*) from CLIENTS where ID_CLIENT = :ID"),
-                            {{QStringLiteral("ID"), truck.value(1)}})
-                    .toInt() > 0)
-            s.carrier = truck.value(1);
-        if (!e.driver.isNull()) {
-            const QVariant name =
-                db::selectValue(tr, QStringLiteral("select NOM from CHAUFFEURS where ID_CHAUFFEUR = :ID"),
-                                {{QStringLiteral("ID"), e.driver}});
-            if (!name.isNull()) {
-                s.driver = e.driver;
-                s.driverName = name.toString();
-            }
+    return depot;
+}
+
+WeighedSale QuarrySale::weighedSale(const QuarrySaleEntry& e, const QVariant& depot)
+{
+    db::Transaction& tr = m_dm.TR_VORTA;
+    WeighedSale s;
+    s.kind = e.kind;
+    s.date = e.date;
+    s.moment = documentMoment(e.date, m_clock);
+    s.customer = e.customer.toInt();
+    s.paymentMode = e.paymentMode;
+    s.depot = depot;
+    s.article = e.article.toInt();
+    const QuarryAmounts a =
+        quarryAmounts({e.tare, e.gross, e.unitPrice, e.discount, e.transportUnitPrice, false, e.unite}, {});
+    s.quantity = a.quantity;
+    s.unitPrice = e.unitPrice;
+    s.discount = a.discount;
+    s.tare = e.tare;
+    s.gross = e.gross;
+    s.tareDate = e.tareDate;
+    s.transportUnitPrice = e.transportUnitPrice;
+    s.transportQuantity = a.transportQuantity;
+    s.transportAmount = a.transportAmount;
+    s.user = m_login.userName;
+    db::Query truck(tr, QStringLiteral("select MATRICULE, ID_FOURNISSEUR from CAMION where ID_CAMION = :ID"));
+    truck.bind(QStringLiteral("ID"), e.truck);
+    truck.open();
+    if (!truck.next())
+        throw data::ValidationError(QString::fromUtf8(quarry_texts::kTruckRequired));
+    s.truck = e.truck;
+    s.registration = truck.value(0).toString();
+    // The carrier is kept only when it is still a third party of the file.
+    if (!truck.isNull(1) &&
+        db::selectValue(tr, QStringLiteral("select count(*) from CLIENTS where ID_CLIENT = :ID"),
+                        {{QStringLiteral("ID"), truck.value(1)}})
+                .toInt() > 0)
+        s.carrier = truck.value(1);
+    if (!e.driver.isNull()) {
+        const QVariant name =
+            db::selectValue(tr, QStringLiteral("select NOM from CHAUFFEURS where ID_CHAUFFEUR = :ID"),
+                            {{QStringLiteral("ID"), e.driver}});
+        if (!name.isNull()) {
+            s.driver = e.driver;
+            s.driverName = name.toString();
         }
-        r.sale = writeWeighedSale(m_dm, &m_ui, s);
-        if (e.collected != Money()) {
-            r.settlement = writeSettlement(e, r.sale);
-            db::executeSql(
-                tr,
-                QStringLiteral("update ENTETE_SORTIES set ENCAISSE = :E, REGLEE = 1 where ID_ENT_SORT = :ID"),
-                {{QStringLiteral("E"), QVariant::fromValue(e.collected)},
-                 {QStringLiteral("ID"), r.sale.document}});
-        } else {
-            db::executeSql(tr, QStringLiteral("update ENTETE_SORTIES set REGLEE = 0 where ID_ENT_SORT = :ID"),
-                           {{QStringLiteral("ID"), r.sale.document}});
-        }
-        tr.commitRetaining();
-        savepoint.release(); // gone with the commit
-    } catch (const SaveStopped&) {
-        savepoint.rollback();
-        savepoint.release();
-        m_dm.num_fact_magazin.clear();
-        return QuarrySaveResult{};
-    } catch (const std::exception& ex) {
-        const QString why = documents::failureMessage(ex);
-        savepoint.rollback();
-        savepoint.release();
-        m_dm.num_fact_magazin.clear();
-        m_ui.error(QString::fromUtf8(quarry_texts::kSaveFailed).arg(why));
-        return QuarrySaveResult{};
     }
-    r.saved = true;
-    return r;
+    return s;
+}
+
+// The money collected: the customer's settlement and the note marked as settled, or as not settled.
+void QuarrySale::settle(const QuarrySaleEntry& e, QuarrySaveResult& r)
+{
+    db::Transaction& tr = m_dm.TR_VORTA;
+    if (e.collected != Money()) {
+        r.settlement = writeSettlement(e, r.sale);
+        db::executeSql(
+            tr, QStringLiteral("update ENTETE_SORTIES set ENCAISSE = :E, REGLEE = 1 where ID_ENT_SORT = :ID"),
+            {{QStringLiteral("E"), QVariant::fromValue(e.collected)},
+             {QStringLiteral("ID"), r.sale.document}});
+    } else {
+        db::executeSql(tr, QStringLiteral("update ENTETE_SORTIES set REGLEE = 0 where ID_ENT_SORT = :ID"),
+                       {{QStringLiteral("ID"), r.sale.document}});
+    }
 }
 
 qint64 QuarrySale::writeSettlement(const QuarrySaleEntry& e, const WrittenSale& sale)

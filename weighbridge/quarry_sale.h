@@ -1,8 +1,8 @@
 #pragma once
 // "Valider" of the quarry sale: the weighed load saved as a sales document of the calling list's kind,
-// numbered in that kind's series, with the customer's settlement when money was collected, all in one
-// savepoint of TR_VORTA and committed once at its end. A numbering failure, a missing reference or a
-// database error stops the save with its French reason, and nothing is written.
+// numbered in that kind's series, with the customer's settlement when money was collected, all in the
+// documents writer's one savepoint of TR_VORTA and committed once at its end. A numbering failure, a missing
+// reference or a database error stops the save with its French reason, and nothing is written.
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
@@ -92,6 +92,11 @@ public:
     QuarrySaveResult save(const QuarrySaleEntry& entry);
 
 private:
+    // The entry's refusals, said in French (`focus` where they send it); the sales depot when it may be
+    // saved.
+    QVariant checkEntry(const QuarrySaleEntry& entry, QuarryBox& focus);
+    WeighedSale weighedSale(const QuarrySaleEntry& entry, const QVariant& depot);
+    void settle(const QuarrySaleEntry& entry, QuarrySaveResult& result);
     qint64 writeSettlement(const QuarrySaleEntry& entry, const WrittenSale& sale);
 
     TDM& m_dm;

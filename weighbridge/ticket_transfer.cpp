@@ -1,14 +1,13 @@
 #include "weighbridge/ticket_transfer.h"
 
 #include "core/dataset/field.h"
-#include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
 #include "core/rules/amounts.h"
 #include "core/rules/payment_mode.h"
-#include "core/rules/stamp_duty.h"
 #include "documents/document_data.h"
-#include "documents/document_numbering.h"
+#include "documents/document_writer.h"
 #include "purchases/purchase_schema.h"
+#include "sales/sales_schema.h"
 #include "weighbridge/quarry_arithmetic.h"
 #include "weighbridge/weighed_sale.h"
 
@@ -96,31 +95,28 @@ std::optional<TransferResult> TicketTransfer::transfer(qint64 ticket, const QDat
         return std::nullopt;
     }
     TransferResult r;
-    db::Savepoint savepoint(tr, QStringLiteral("TICKET_TRANSFER"));
+    documents::DocumentWriter writer(m_dm, t->purchase ? purchases::purchaseSchema() : sales::salesSchema(),
+                                     m_clock, &m_ui);
     try {
-        r = t->purchase ? toPurchaseReceipt(*t, periodStart) : toDeliveryNote(*t);
-        db::executeSql(
-            tr,
-            QStringLiteral("update BULLETIN_PESEES set ID_ENTETE = :DOC, ID_LIGNE = :L, IS_TRANSERED = 1 "
-                           "where ID_BUL = :ID"),
-            {{QStringLiteral("DOC"), r.document},
-             {QStringLiteral("L"), r.line},
-             {QStringLiteral("ID"), ticket}});
-        tr.commitRetaining();
-        savepoint.release();
+        writer.write([&] {
+            r = t->purchase ? toPurchaseReceipt(writer, *t, periodStart) : toDeliveryNote(writer, *t);
+            db::executeSql(
+                tr,
+                QStringLiteral("update BULLETIN_PESEES set ID_ENTETE = :DOC, ID_LIGNE = :L, IS_TRANSERED = 1 "
+                               "where ID_BUL = :ID"),
+                {{QStringLiteral("DOC"), r.document},
+                 {QStringLiteral("L"), r.line},
+                 {QStringLiteral("ID"), ticket}});
+        });
     } catch (const std::exception& ex) {
-        const QString why = documents::failureMessage(ex);
-        savepoint.rollback();
-        savepoint.release();
-        m_dm.num_fact_magazin.clear();
-        m_ui.error(QString::fromUtf8(transfer_texts::kFailed).arg(why));
+        m_ui.error(QString::fromUtf8(transfer_texts::kFailed).arg(documents::failureMessage(ex)));
         return std::nullopt;
     }
     m_ui.inform(QString::fromUtf8(transfer_texts::kTransferred) + r.number);
     return r;
 }
 
-TransferResult TicketTransfer::toDeliveryNote(const TicketRow& t)
+TransferResult TicketTransfer::toDeliveryNote(documents::DocumentWriter& writer, const TicketRow& t)
 {
     db::Transaction& tr = m_dm.TR_VORTA;
     const TicketAmounts a =
@@ -171,9 +167,8 @@ TransferResult TicketTransfer::toDeliveryNote(const TicketRow& t)
                         {{QStringLiteral("ID"), t.document}})
                 .toInt() > 0)
         existing = t.document.toLongLong();
-    const WrittenSale w =
-        writeWeighedSale(m_dm, &m_ui, s, existing,
-                         t.line.isNull() ? std::nullopt : std::optional<qint64>(t.line.toLongLong()));
+    const WrittenSale w = writeWeighedSale(
+        writer, s, existing, t.line.isNull() ? std::nullopt : std::optional<qint64>(t.line.toLongLong()));
     TransferResult r;
     r.document = w.document;
     r.line = w.line;
@@ -182,51 +177,69 @@ TransferResult TicketTransfer::toDeliveryNote(const TicketRow& t)
     return r;
 }
 
-TransferResult TicketTransfer::toPurchaseReceipt(const TicketRow& t, const QDate& periodStart)
+TransferResult TicketTransfer::toPurchaseReceipt(documents::DocumentWriter& writer, const TicketRow& t,
+                                                 const QDate& periodStart)
+{
+    const QDate date = t.grossDate.date();
+    const QVariant depot = ticketSetting(m_dm, "ID_DEPOT_ACHAT");
+    TransferResult r = openReceipt(writer, t, date, depot);
+    r.line = writeReceiptLine(writer, t, r.document, date, depot);
+    writeReceiptHeader(writer, t, r.document, date, depot, periodStart);
+    return r;
+}
+
+// The receipt the load goes on: the one the ticket was transferred into before, its line given up (a
+// receipt written before the line was remembered loses its single line), or a new one numbered in the
+// local purchases' series.
+TransferResult TicketTransfer::openReceipt(documents::DocumentWriter& writer, const TicketRow& t,
+                                           const QDate& date, const QVariant& depot)
 {
     db::Transaction& tr = m_dm.TR_VORTA;
     constexpr int kLocalPurchase = 2;
-    const TicketAmounts a =
-        ticketAmounts({t.net, t.unitPrice, t.flatPrice, t.transportPrice, t.flatTransport, m_unite});
-    const QVariant depot = ticketSetting(m_dm, "ID_DEPOT_ACHAT");
-    const QVariant mode = ticketSetting(m_dm, "ID_DEF_M_REGL");
     TransferResult r;
     r.purchase = true;
-    if (!t.document.isNull() &&
+    if (t.document.isNull() ||
         db::selectValue(tr, QStringLiteral("select count(*) from ENTETE_ENTREES where ID_ENT_ENT = :ID"),
                         {{QStringLiteral("ID"), t.document}})
-                .toInt() > 0) {
-        r.document = t.document.toLongLong();
-        r.rewritten = true;
-        r.number =
-            db::selectValue(tr, QStringLiteral("select NUM_FACT from ENTETE_ENTREES where ID_ENT_ENT = :ID"),
-                            {{QStringLiteral("ID"), r.document}})
-                .toString();
-        const qint64 lines =
-            db::selectValue(tr, QStringLiteral("select count(*) from ENTREES where ID_ENTETE = :ID"),
-                            {{QStringLiteral("ID"), r.document}})
-                .toLongLong();
-        if (!t.line.isNull())
-            db::executeSql(tr, QStringLiteral("delete from ENTREES where ID_ENTREE = :L and ID_ENTETE = :ID"),
-                           {{QStringLiteral("L"), t.line}, {QStringLiteral("ID"), r.document}});
-        else if (lines == 1)
-            db::executeSql(tr, QStringLiteral("delete from ENTREES where ID_ENTETE = :ID"),
-                           {{QStringLiteral("ID"), r.document}});
-    } else {
-        r.number = documents::drawDocumentNumber(m_dm, purchases::purchaseSchema(), kLocalPurchase, depot);
-        r.document = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_ENTREES_ID_ENT_ENT_GEN"));
-        db::executeSql(
-            tr,
-            QStringLiteral(
-                "insert into ENTETE_ENTREES (ID_ENT_ENT, LOCKED, NATURE_ENTREE, NUM_DOS, NUM_FACT) "
-                "values (:ID, 1, 2, :NUM, :NUM)"),
-            {{QStringLiteral("ID"), r.document}, {QStringLiteral("NUM"), r.number}});
+                .toInt() == 0) {
+        documents::HeaderToWrite h;
+        h.kind = kLocalPurchase;
+        h.date = date;
+        h.depot = depot;
+        h.columns = {{QStringLiteral("LOCKED"), 1}};
+        const documents::WrittenHeader w = writer.insertHeader(h);
+        // The receipt's own reference is its number as well.
+        writer.updateHeader(w.key, {{QStringLiteral("NUM_FACT"), w.number}});
+        r.document = w.key;
+        r.number = w.number;
+        return r;
     }
-    const QDate date = t.grossDate.date();
-    const QVariant name =
-        db::selectValue(tr, QStringLiteral("select DENOMINATION from CLIENTS where ID_CLIENT = :ID"),
-                        {{QStringLiteral("ID"), t.party}});
+    r.document = t.document.toLongLong();
+    r.rewritten = true;
+    r.number =
+        db::selectValue(tr, QStringLiteral("select NUM_FACT from ENTETE_ENTREES where ID_ENT_ENT = :ID"),
+                        {{QStringLiteral("ID"), r.document}})
+            .toString();
+    const qint64 lines =
+        db::selectValue(tr, QStringLiteral("select count(*) from ENTREES where ID_ENTETE = :ID"),
+                        {{QStringLiteral("ID"), r.document}})
+            .toLongLong();
+    if (!t.line.isNull())
+        db::executeSql(tr, QStringLiteral("delete from ENTREES where ID_ENTREE = :L and ID_ENTETE = :ID"),
+                       {{QStringLiteral("L"), t.line}, {QStringLiteral("ID"), r.document}});
+    else if (lines == 1)
+        db::executeSql(tr, QStringLiteral("delete from ENTREES where ID_ENTETE = :ID"),
+                       {{QStringLiteral("ID"), r.document}});
+    return r;
+}
 
+// The weighed line of the receipt, at the ticket's price.
+qint64 TicketTransfer::writeReceiptLine(documents::DocumentWriter& writer, const TicketRow& t, qint64 receipt,
+                                        const QDate& date, const QVariant& depot)
+{
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const TicketAmounts a =
+        ticketAmounts({t.net, t.unitPrice, t.flatPrice, t.transportPrice, t.flatTransport, m_unite});
     db::Query art(
         tr, QStringLiteral("select ID_UNITE, ID_FAMILLE, CPTE_ACHAT, CPTE_STOCK, CPTE_VENTE, CPTE_CONSOM, "
                            "coalesce(TAUX_TVA, 0), CBM_U, coalesce(GESTION_STOCK, 0) from ARTICLES "
@@ -236,92 +249,73 @@ TransferResult TicketTransfer::toPurchaseReceipt(const TicketRow& t, const QDate
     if (!art.next())
         throw data::ValidationError(
             QStringLiteral("Le produit pesé n'existe plus dans la liste des articles."));
-    const Money rate = moneyFromVariant(art.value(6));
     const Money ht = a.lineQuantity * t.unitPrice;
-    const Money vat = rules::vatAmount(ht, rate);
-    r.line = db::nextGeneratorValue(tr, QStringLiteral("ENTREES_ID_ENTREE_GEN"));
-    db::executeSql(tr,
-                   QStringLiteral("insert into ENTREES (ID_ENTREE, ID_ENTETE, ID_FOUR, ID_MAGAZIN, "
-                                  "NATURE_ENTREE, STOCKER, AJOUTER_DETTE, "
-                                  "DATE_ENTREE, QUANTITE, ID_ARTICLE, ID_UNITE, ID_FAMILLE, CPTE_ACHAT, "
-                                  "CPTE_STOCK, CPTE_VENTE, CPTE_CONS, "
-                                  "TAUX_TVA, CBM_U, P_U_DA_AV_REM, P_U_DA, HT_AVANT_REMISE, HT, TVA, TTC, "
-                                  "COUT_ACHAT, VALEUR_STOCK, "
-                                  "GEST_STOCK, REMISE, TAUX_REMISE, UTILISATEUR) values (:ID, :DOC, :FOUR, "
-                                  ":DEPOT, 2, 1, 1, :D, :QTE, :ART, "
-                                  ":UNITE, :FAM, :CA, :CS, :CV, :CC, :TAUX, :CBM, :PU, :PU, :HT, :HT, :TVA, "
-                                  ":TTC, :PU, :HT, :GEST, 0, 0, "
-                                  ":USR)"),
-                   {{QStringLiteral("ID"), r.line},
-                    {QStringLiteral("DOC"), r.document},
-                    {QStringLiteral("FOUR"), t.party},
-                    {QStringLiteral("DEPOT"), depot},
-                    {QStringLiteral("D"), date},
-                    {QStringLiteral("QTE"), transferMoney(a.lineQuantity)},
-                    {QStringLiteral("ART"), t.article},
-                    {QStringLiteral("UNITE"), art.value(0)},
-                    {QStringLiteral("FAM"), art.value(1)},
-                    {QStringLiteral("CA"), art.value(2)},
-                    {QStringLiteral("CS"), art.value(3)},
-                    {QStringLiteral("CV"), art.value(4)},
-                    {QStringLiteral("CC"), art.value(5)},
-                    {QStringLiteral("TAUX"), art.value(6)},
-                    {QStringLiteral("CBM"), art.value(7)},
-                    {QStringLiteral("PU"), transferMoney(t.unitPrice)},
-                    {QStringLiteral("HT"), transferMoney(ht)},
-                    {QStringLiteral("TVA"), transferMoney(vat)},
-                    {QStringLiteral("TTC"), transferMoney(ht + vat)},
-                    {QStringLiteral("GEST"), art.value(8)},
-                    {QStringLiteral("USR"), m_login.userName}});
+    const Money vat = rules::vatAmount(ht, moneyFromVariant(art.value(6)));
+    return writer.insertLine(receipt, {{QStringLiteral("ID_FOUR"), t.party},
+                                       {QStringLiteral("ID_MAGAZIN"), depot},
+                                       {QStringLiteral("NATURE_ENTREE"), 2},
+                                       {QStringLiteral("STOCKER"), 1},
+                                       {QStringLiteral("AJOUTER_DETTE"), 1},
+                                       {QStringLiteral("DATE_ENTREE"), date},
+                                       {QStringLiteral("QUANTITE"), transferMoney(a.lineQuantity)},
+                                       {QStringLiteral("ID_ARTICLE"), t.article},
+                                       {QStringLiteral("ID_UNITE"), art.value(0)},
+                                       {QStringLiteral("ID_FAMILLE"), art.value(1)},
+                                       {QStringLiteral("CPTE_ACHAT"), art.value(2)},
+                                       {QStringLiteral("CPTE_STOCK"), art.value(3)},
+                                       {QStringLiteral("CPTE_VENTE"), art.value(4)},
+                                       {QStringLiteral("CPTE_CONS"), art.value(5)},
+                                       {QStringLiteral("TAUX_TVA"), art.value(6)},
+                                       {QStringLiteral("CBM_U"), art.value(7)},
+                                       {QStringLiteral("P_U_DA_AV_REM"), transferMoney(t.unitPrice)},
+                                       {QStringLiteral("P_U_DA"), transferMoney(t.unitPrice)},
+                                       {QStringLiteral("HT_AVANT_REMISE"), transferMoney(ht)},
+                                       {QStringLiteral("HT"), transferMoney(ht)},
+                                       {QStringLiteral("TVA"), transferMoney(vat)},
+                                       {QStringLiteral("TTC"), transferMoney(ht + vat)},
+                                       {QStringLiteral("COUT_ACHAT"), transferMoney(t.unitPrice)},
+                                       {QStringLiteral("VALEUR_STOCK"), transferMoney(ht)},
+                                       {QStringLiteral("GEST_STOCK"), art.value(8)},
+                                       {QStringLiteral("REMISE"), 0},
+                                       {QStringLiteral("TAUX_REMISE"), 0},
+                                       {QStringLiteral("UTILISATEUR"), m_login.userName}});
+}
 
-    // Totals over the receipt's lines, with the payment mode's stamp duty.
-    db::Query sums(
-        tr,
-        QStringLiteral("select coalesce(sum(HT_AVANT_REMISE), 0), coalesce(sum(HT), 0), "
-                       "coalesce(sum(TVA), 0), coalesce(sum(TTC), 0) from ENTREES where ID_ENTETE = :ID"));
-    sums.bind(QStringLiteral("ID"), r.document);
-    sums.open();
-    sums.next();
-    const Money ttc = moneyFromVariant(sums.value(3));
-    const rules::ModeStamp modeStamp = rules::StampDuty(m_dm, &m_ui).ofMode(mode, ttc);
-    const bool bearsStamp = modeStamp.bears;
-    const Money stamp = modeStamp.duty;
+// The receipt's header: supplier, depot, truck, transport, the month it counts in, and its totals over
+// its lines by the purchases' rule (with the payment mode's stamp duty).
+void TicketTransfer::writeReceiptHeader(documents::DocumentWriter& writer, const TicketRow& t, qint64 receipt,
+                                        const QDate& date, const QVariant& depot, const QDate& periodStart)
+{
+    db::Transaction& tr = m_dm.TR_VORTA;
+    const TicketAmounts a =
+        ticketAmounts({t.net, t.unitPrice, t.flatPrice, t.transportPrice, t.flatTransport, m_unite});
+    const QVariant mode = ticketSetting(m_dm, "ID_DEF_M_REGL");
     const QDate monthOf = periodStart.isValid() ? periodStart : date;
-    db::executeSql(
-        tr,
-        QStringLiteral(
-            "update ENTETE_ENTREES set DATE_SAISIE = :D, DATE_DOS = :D, DATE_FACT = :D, ID_FOURN = :FOUR, "
-            "DENOMINATION = :NAME, ID_MAGAZIN = :DEPOT, ID_DEPART = :DEPART, ID_MATRICULE = :TRUCK, "
-            "ID_CHAUFFEUR = :DRIVER, ID_REGLEMENT = :MODE, CALCUL_TIMBRE = :CALC, STOCKER = 1, "
-            "AJOUTER_DETTES = 1, "
-            "UTILISATEUR = :USR, MOIS = :MOIS, ANNEE = :ANNEE, MONTANT_TR = :MNT_TR, PU_TR = :PU_TR, "
-            "ID_FOUR_TR = :FOUR_TR, QTE_TR = :QTE_TR, TOTAL_HT_AVANT_REMISE = :HT_AV, TOTAL_HT = :HT, "
-            "TOTAL_TVA = :TVA, TOTAL_TTC = :TTC, TIMBRE = :TIMBRE, NET_A_PAYER = :NET where ID_ENT_ENT = "
-            ":ID"),
-        {{QStringLiteral("ID"), r.document},
-         {QStringLiteral("D"), date},
-         {QStringLiteral("FOUR"), t.party},
-         {QStringLiteral("NAME"), name},
-         {QStringLiteral("DEPOT"), depot},
-         {QStringLiteral("DEPART"), t.destination},
-         {QStringLiteral("TRUCK"), t.truck},
-         {QStringLiteral("DRIVER"), t.driver},
-         {QStringLiteral("MODE"), mode},
-         {QStringLiteral("CALC"), bearsStamp ? 1 : 0},
-         {QStringLiteral("USR"), m_login.userName},
+    writer.updateHeader(
+        receipt,
+        {{QStringLiteral("DATE_SAISIE"), date},
+         {QStringLiteral("DATE_DOS"), date},
+         {QStringLiteral("DATE_FACT"), date},
+         {QStringLiteral("ID_FOURN"), t.party},
+         {QStringLiteral("DENOMINATION"),
+          db::selectValue(tr, QStringLiteral("select DENOMINATION from CLIENTS where ID_CLIENT = :ID"),
+                          {{QStringLiteral("ID"), t.party}})},
+         {QStringLiteral("ID_MAGAZIN"), depot},
+         {QStringLiteral("ID_DEPART"), t.destination},
+         {QStringLiteral("ID_MATRICULE"), t.truck},
+         {QStringLiteral("ID_CHAUFFEUR"), t.driver},
+         {QStringLiteral("ID_REGLEMENT"), mode},
+         {QStringLiteral("CALCUL_TIMBRE"), rules::paymentModeBearsStamp(tr, mode) ? 1 : 0},
+         {QStringLiteral("STOCKER"), 1},
+         {QStringLiteral("AJOUTER_DETTES"), 1},
+         {QStringLiteral("UTILISATEUR"), m_login.userName},
          {QStringLiteral("MOIS"), monthOf.month()},
          {QStringLiteral("ANNEE"), monthOf.year()},
-         {QStringLiteral("MNT_TR"), transferMoney(a.transportAmount)},
+         {QStringLiteral("MONTANT_TR"), transferMoney(a.transportAmount)},
          {QStringLiteral("PU_TR"), transferMoney(t.transportPrice)},
-         {QStringLiteral("FOUR_TR"), t.carrier},
-         {QStringLiteral("QTE_TR"), transferMoney(a.transportQuantity)},
-         {QStringLiteral("HT_AV"), sums.value(0)},
-         {QStringLiteral("HT"), sums.value(1)},
-         {QStringLiteral("TVA"), sums.value(2)},
-         {QStringLiteral("TTC"), transferMoney(ttc)},
-         {QStringLiteral("TIMBRE"), transferMoney(stamp)},
-         {QStringLiteral("NET"), transferMoney(ttc + stamp)}});
-    return r;
+         {QStringLiteral("ID_FOUR_TR"), t.carrier},
+         {QStringLiteral("QTE_TR"), transferMoney(a.transportQuantity)}});
+    writer.writeTotals(receipt);
 }
 
 } // namespace vorta::weighbridge

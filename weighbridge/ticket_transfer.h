@@ -15,6 +15,10 @@ namespace vorta {
 class TDM;
 }
 
+namespace vorta::documents {
+class DocumentWriter;
+}
+
 namespace vorta::weighbridge {
 
 namespace transfer_texts {
@@ -47,8 +51,15 @@ public:
     std::optional<TransferResult> transfer(qint64 ticket, const QDate& periodStart);
 
 private:
-    TransferResult toDeliveryNote(const struct TicketRow& t);
-    TransferResult toPurchaseReceipt(const struct TicketRow& t, const QDate& periodStart);
+    TransferResult toDeliveryNote(documents::DocumentWriter& writer, const struct TicketRow& t);
+    TransferResult toPurchaseReceipt(documents::DocumentWriter& writer, const struct TicketRow& t,
+                                     const QDate& periodStart);
+    TransferResult openReceipt(documents::DocumentWriter& writer, const struct TicketRow& t,
+                               const QDate& date, const QVariant& depot);
+    qint64 writeReceiptLine(documents::DocumentWriter& writer, const struct TicketRow& t, qint64 receipt,
+                            const QDate& date, const QVariant& depot);
+    void writeReceiptHeader(documents::DocumentWriter& writer, const struct TicketRow& t, qint64 receipt,
+                            const QDate& date, const QVariant& depot, const QDate& periodStart);
 
     TDM& m_dm;
     UserInteraction& m_ui;

@@ -1,9 +1,9 @@
 #pragma once
 // A sales document made from a weighing, as the quarry sale saves it and a ticket's transfer writes
 // it: one header with the load's weights and transport, one line of the weighed product costed at its
-// depot's average cost, the totals with the payment mode's stamp duty on the amount the document
-// stores, and the customer's balance before and after it. Written in the caller's transaction
-// without committing; the caller holds the savepoint.
+// depot's average cost, the totals by the sales family's rule (with the payment mode's stamp duty), and
+// the customer's balance before and after it. Written through the documents writer of the sales family,
+// inside the caller's write (its savepoint); nothing is committed here.
 #include "core/money/money.h"
 
 #include <QDate>
@@ -12,10 +12,9 @@
 #include <QVariant>
 #include <optional>
 
-namespace vorta {
-class TDM;
-class UserInteraction;
-} // namespace vorta
+namespace vorta::documents {
+class DocumentWriter;
+}
 
 namespace vorta::weighbridge {
 
@@ -50,10 +49,10 @@ struct WrittenSale
 // Writes a new document (numbered in the series of `sale.kind`, or of that kind and the depot when the
 // company numbers per depot), or rewrites `existing`: its header takes the sale's values and keeps
 // its number, and the weighed line `replacedLine` (when it is still one of its lines) gives way to
-// the new one, so that the document never counts the same load twice. Throws on any failure (a
-// number that cannot be drawn, a missing article, a database error), leaving the rest to the
-// caller's savepoint.
-WrittenSale writeWeighedSale(TDM& dm, UserInteraction* ui, const WeighedSale& sale,
+// the new one, so that the document never counts the same load twice. `writer` writes for the sales
+// family (sales::salesSchema). Throws on any failure (a number that cannot be drawn, a missing article,
+// a database error), leaving the rest to the writer's savepoint.
+WrittenSale writeWeighedSale(documents::DocumentWriter& writer, const WeighedSale& sale,
                              std::optional<qint64> existing = std::nullopt,
                              std::optional<qint64> replacedLine = std::nullopt);
 

@@ -65,13 +65,6 @@ int nextSalesNumber(Transaction& tr, int nature, const SeriesLockPolicy& policy)
                       {{QStringLiteral("N"), nature}}, policy);
 }
 
-int nextSalesNumberInDepot(Transaction& tr, int nature, int depot, const SeriesLockPolicy& policy)
-{
-    return drawNumber(tr, kSalesSeries, nature, 0,
-                      QStringLiteral("SELECT NUM FROM NUM_ENTET_SORTIE_MAG(:N, :M)"),
-                      {{QStringLiteral("N"), nature}, {QStringLiteral("M"), depot}}, policy);
-}
-
 int nextEntryNumber(Transaction& tr, int nature, const SeriesLockPolicy& policy)
 {
     return drawNumber(tr, QStringLiteral("ENTETE_ENTREES.NUM_FACT"), nature, 0,

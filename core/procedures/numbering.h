@@ -25,10 +25,10 @@ struct SeriesLockPolicy
 void lockSeries(db::Transaction& tr, const QString& series, int key1 = 0, int key2 = 0,
                 const SeriesLockPolicy& policy = {});
 
-// Sales documents (ENTETE_SORTIES.NUM_PIECE): one series per kind (NUM_ENTET_SORTIE) or per kind and
-// depot when the company numbers by depot (NUM_ENTET_SORTIE_MAG).
+// Sales documents (ENTETE_SORTIES.NUM_PIECE), one series per kind (NUM_ENTET_SORTIE). A document is
+// numbered per kind and depot only through the documents' numbering (documents::drawDocumentNumber),
+// which reads the company's switch.
 int nextSalesNumber(db::Transaction& tr, int nature, const SeriesLockPolicy& policy = {});
-int nextSalesNumberInDepot(db::Transaction& tr, int nature, int depot, const SeriesLockPolicy& policy = {});
 // Entry documents: NUM_FACT per kind (NUM_ENTET_ENTREE) and NUM_DOS per kind (NUM_DOS_IMPORTATION).
 int nextEntryNumber(db::Transaction& tr, int nature, const SeriesLockPolicy& policy = {});
 int nextImportFileNumber(db::Transaction& tr, int nature, const SeriesLockPolicy& policy = {});

@@ -83,6 +83,36 @@ TEST_F(PurchasesTest, TwoLinePurchaseIsSpreadTotalledAndNumberedInItsKind)
     EXPECT_EQ(committed("SELECT NUM_DOS FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 4").toString(), "1");
 }
 
+// "Transferer en avoir": the focused purchase copied whole into a credit note, numbered in the credit
+// notes' series of invoice numbers, its lines of the credit notes' kind, committed; a second transfer
+// takes the next number.
+TEST_F(PurchasesTest, TransferToCreditNoteCopiesThePurchaseIntoTheCreditNotesSeries)
+{
+    auto purchases = list(kPurchase);
+    purchases->add([&] {
+        PurchaseEntry entry(*dm, ui, clock, nullptr, true);
+        header({{"ID_FOURN", 10}, {"NUM_FACT", "F-77"}, {"ID_REGLEMENT", 1}});
+        ASSERT_TRUE(entry.supplierExit().ok);
+        ASSERT_TRUE(entry.gridEnter().ok);
+        typeLine(1, 10, m("500"));
+        entry.lineDone(true);
+        typeLine(3, 4, m("700"));
+        entry.gridExit();
+        ASSERT_TRUE(entry.paymentModeExit().ok);
+        ASSERT_TRUE(entry.save());
+    });
+    ASSERT_TRUE(purchases->transferToCreditNote());
+    ASSERT_TRUE(purchases->transferToCreditNote());
+    EXPECT_EQ(committed("SELECT LIST(NUM_FACT || '/' || NUM_DOS || '/' || TOTAL_HT, ' ') FROM (SELECT * FROM "
+                        "ENTETE_ENTREES WHERE NATURE_ENTREE = 4 ORDER BY ID_ENT_ENT)")
+                  .toString(),
+              "1/1/7800.00 2/1/7800.00");
+    EXPECT_EQ(committed("SELECT COUNT(*) FROM ENTREES L JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = L.ID_ENTETE "
+                        "WHERE H.NATURE_ENTREE = 4 AND L.NATURE_ENTREE = 4")
+                  .toInt(),
+              4);
+}
+
 TEST_F(PurchasesTest, CreditNoteCannotTakeOutMoreThanTheDepotHolds)
 {
     auto notes = list(kCreditNote);

@@ -211,6 +211,33 @@ TEST_F(Layering, LowerLayersDoNotIncludeHigherOnes)
     });
 }
 
+// The weighbridge writes the documents it makes (the quarry sale, a ticket's delivery note or purchase
+// receipt) through the documents writer: of the sales and purchases it knows their schemas, the saves it
+// shares with a document entered by hand (the direct purchase-and-sale), their prints and their texts,
+// never their own writers or numbering.
+const QStringList kWeighbridgeReachesOf = {
+    QStringLiteral("sales/sales_schema.h"),        QStringLiteral("sales/sales_kind.h"),
+    QStringLiteral("sales/sales_common.h"),        QStringLiteral("sales/save_sales_document.h"),
+    QStringLiteral("sales/entry_settlement.h"),    QStringLiteral("sales/printing/bl_prints.h"),
+    QStringLiteral("purchases/purchase_schema.h"), QStringLiteral("purchases/purchase_entry.h"),
+};
+
+TEST_F(Layering, TheWeighbridgeWritesItsDocumentsThroughTheDocumentsWriter)
+{
+    forEachProjectInclude([](const Include& inc, const QString& target) {
+        if (!startsWithFolder(inc.file, QStringLiteral("weighbridge")) || isTestFile(inc.file) ||
+            isUiFile(inc.file))
+            return;
+        if (!startsWithFolder(target, QStringLiteral("sales")) &&
+            !startsWithFolder(target, QStringLiteral("purchases")))
+            return;
+        if (!kWeighbridgeReachesOf.contains(target))
+            ADD_FAILURE() << where(inc).toStdString() << ": the weighbridge reaches into \""
+                          << target.toStdString()
+                          << "\"; its documents go through documents/document_writer.h";
+    });
+}
+
 // Header names of the Qt modules that bring Qt Widgets along.
 QSet<QString> widgetsHeaders()
 {

@@ -2,7 +2,8 @@
 // the customer's balance and the settlement.
 #include "core/report/report_project.h"
 #include "core/testing/pdf_text.h"
-#include "sales/conversions.h"
+#include "documents/document_numbering.h"
+#include "sales/sales_schema.h"
 #include "weighbridge/quarry_sale.h"
 #include "weighbridge/ticket_print.h"
 #include "weighbridge_fixture.h"
@@ -110,7 +111,7 @@ TEST_F(QuarrySaleTest, NumberThatCannotBeDrawnStopsTheSave)
     // Another workstation holds the delivery notes' series and does not commit.
     auto other = vorta::test::openDataModule(copies);
     other->PARAMETRES().open();
-    sales::drawSalesNumber(*other, 2, 1);
+    documents::drawDocumentNumber(*other, sales::salesSchema(), 2, 1);
     QuarrySale sale(*dm, ui, clock, login);
     const QuarrySaveResult r = sale.save(load());
     EXPECT_FALSE(r.saved);

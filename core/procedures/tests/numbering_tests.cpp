@@ -30,6 +30,16 @@ class DocumentNumbering : public CompanyDb
 {
 };
 
+// The next number of a sales kind in one depot, under the series lock, as the documents' numbering
+// draws it through the sales family's per-depot series.
+int nextSalesNumberInDepot(db::Transaction& tr, int nature, int depot, const SeriesLockPolicy& policy = {})
+{
+    lockSeries(tr, QStringLiteral("ENTETE_SORTIES.NUM_PIECE"), nature, 0, policy);
+    const QVariant n = db::selectValue(tr, QStringLiteral("SELECT NUM FROM NUM_ENTET_SORTIE_MAG(:N, :M)"),
+                                       {{QStringLiteral("N"), nature}, {QStringLiteral("M"), depot}});
+    return n.isNull() ? 1 : n.toInt();
+}
+
 } // namespace
 
 TEST_F(DocumentNumbering, SalesSeriesGiveTheHighestNumberPlusOne)
