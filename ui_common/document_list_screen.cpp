@@ -37,11 +37,9 @@ DocumentListScreen::DocumentListScreen(TDM& dm, UserInteraction& ui, Rights righ
 }
 
 DocumentListScreen::DocumentListScreen(const ScreenContext& context, Rights rights, QWidget* parent)
-    : Screen(*context.dm, *context.ui, rights, parent), m_programFolder(context.programFolder),
+    : Screen(context, rights, parent), m_programFolder(context.programFolder),
       m_askExcelFile(context.askExcelFile), m_opener(context.opener), m_company(context.company)
 {
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
 }
 
 DocumentListScreen::~DocumentListScreen()

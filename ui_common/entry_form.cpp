@@ -47,6 +47,13 @@ EntryForm::EntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     connect(qApp, &QApplication::focusChanged, this, &EntryForm::focusChanged);
 }
 
+EntryForm::EntryForm(const ScreenContext& context, Rights rights, QWidget* parent)
+    : Screen(context, rights, parent),
+      m_inputTap(new EventTap([this](QObject* o, QEvent* e) { noteUserInput(o, e); }, this))
+{
+    connect(qApp, &QApplication::focusChanged, this, &EntryForm::focusChanged);
+}
+
 EntryForm::~EntryForm()
 {
     stopFollowingFocus();
@@ -580,6 +587,13 @@ DocumentEntryForm::DocumentEntryForm(TDM& dm, UserInteraction& ui, Rights rights
     // Room for the lines' columns on a 1366 x 768 screen; the header boxes alone would open the
     // window too narrow to read a line.
     resize(1100, 660);
+}
+
+DocumentEntryForm::DocumentEntryForm(const ScreenContext& context, Rights rights, QWidget* parent)
+    : DocumentEntryForm(*context.dm, *context.ui, rights, parent)
+{
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
 }
 
 DocumentEntryForm::~DocumentEntryForm() = default;

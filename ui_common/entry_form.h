@@ -44,6 +44,10 @@ class EntryForm : public Screen
     Q_OBJECT
 public:
     EntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    // An entry opened from its family's screens: the context's data module, interaction, modal
+    // runner and rights lookup (Screen's context constructor); every right on the document by default.
+    explicit EntryForm(const ScreenContext& context, Rights rights = Rights::all(),
+                       QWidget* parent = nullptr);
     ~EntryForm() override;
 
     // Where the last check sent the focus (for the tests; the screen also moves it there).
@@ -242,6 +246,8 @@ public:
 
 protected:
     DocumentEntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    explicit DocumentEntryForm(const ScreenContext& context, Rights rights = Rights::all(),
+                               QWidget* parent = nullptr);
     ~DocumentEntryForm() override;
 
     // Label1 showing `title`, added to `layout`.

@@ -26,16 +26,12 @@ using widgets::GridColumn;
 
 TEDIT_FICHE_PRODUCTION::TEDIT_FICHE_PRODUCTION(const widgets::ScreenContext& context,
                                                const ProductionSheetOpening& opening, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_opening(opening)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_opening(opening)
 {
     setObjectName(QStringLiteral("TEDIT_FICHE_PRODUCTION"));
     setWindowTitle(QStringLiteral("Edition fiche de production"));
     // Room for the consumption's columns; the boxes alone would open the window too narrow for them.
     resize(1100, 620);
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     ProductionSheetSettings settings;
     settings.isNew = opening.isNew;
     settings.variant = opening.variant;

@@ -42,7 +42,7 @@ data::Dataset& tileGradeList(TDM& dm, const QString& name, const QStringList& gr
 } // namespace
 
 TileSheetForm::TileSheetForm(const widgets::ScreenContext& context, int stage, bool isNew, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context)
 {
     const bool polishing = stage == kTilePolishing;
     setObjectName(polishing ? QStringLiteral("TPROD_PROCES_2") : QStringLiteral("TPROD_PROCES_1"));
@@ -50,10 +50,6 @@ TileSheetForm::TileSheetForm(const widgets::ScreenContext& context, int stage, b
         QString::fromUtf8(polishing ? tile_texts::kPolishingTitle : tile_texts::kPressTitle);
     setWindowTitle(title);
     resize(900, polishing ? 640 : 480);
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     m_entry =
         std::make_unique<TileSheetEntry>(m_dm, m_ui, TileSheetSettings{stage, isNew, context.stockGuard});
     TileSheetEntry& e = *m_entry;

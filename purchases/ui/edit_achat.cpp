@@ -76,13 +76,11 @@ NewArticleRates newArticleRates(const QString& programFolder)
 } // namespace
 
 TEDIT_ACHAT::TEDIT_ACHAT(const PurchaseScreenContext& context, bool isNew, QWidget* parent)
-    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<PurchaseEntry>(*context.dm, *context.ui, *context.clock,
                                               context.registerPortal, isNew))
 {
     setObjectName(QStringLiteral("EDIT_ACHAT"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     const documents::DocumentKind* kind = purchaseKinds().find(m_entry->kind());
     setWindowTitle(kind ? kind->addTitle : purchaseKinds().at(kPurchase).addTitle);
     buildWindow();

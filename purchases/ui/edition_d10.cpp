@@ -76,12 +76,10 @@ bool editImportFile(widgets::Screen& opener, const PurchaseScreenContext& contex
 }
 
 TEDITION_D10::TEDITION_D10(const PurchaseScreenContext& context, bool isNew, QWidget* parent)
-    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<ImportFileEntry>(*context.dm, *context.ui, *context.clock, isNew))
 {
     setObjectName(QStringLiteral("EDITION_D10"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     setWindowTitle(QString::fromUtf8(kTitle));
     Dataset& h = m_dm.ENTET_ENTREES();
     // The supplier box offers the suppliers, whatever the opener left the third parties on.

@@ -26,12 +26,10 @@ using widgets::DataBinder;
 using widgets::LookupBox;
 
 TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& request, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_request(request)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_request(request)
 {
     setObjectName(QStringLiteral("EDIT_VENTE"));
     setTag(request.kind);
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
 
     // FormCreate: the document's logic (savepoint, counter-sale set-up) before the boxes show it.
     EntryOptions options;

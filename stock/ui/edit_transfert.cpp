@@ -36,7 +36,7 @@ QString amount(const Money& m)
 } // namespace
 
 TEDIT_TRANSFERT::TEDIT_TRANSFERT(const StockScreenContext& context, bool isNew, QWidget* parent)
-    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<TransferEntry>(*context.dm, context.dmRef, *context.ui, isNew))
 {
     setObjectName(QStringLiteral("EDIT_TRANSFERT"));

@@ -21,7 +21,7 @@
 namespace vorta::stock::ui {
 
 Timprt_article::Timprt_article(const StockScreenContext& context, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : Screen(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("Timprt_article"));
     setWindowTitle(QStringLiteral("Importer articles et stock"));

@@ -83,7 +83,6 @@ TDEPENSES::~TDEPENSES() = default;
 void TDEPENSES::showEntry(bool isNew)
 {
     TEDIT_DEPENSE entry(m_ctx, isNew, this);
-    entry.setRightsLookup(m_ctx.rights);
     showModal(entry);
 }
 

@@ -22,7 +22,7 @@ using widgets::DataBinder;
 using widgets::LookupBox;
 
 TEDIT_DEPENSE::TEDIT_DEPENSE(const TreasuryScreenContext& context, bool nouveau, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : EntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(*context.dm, *context.ui, TreasuryRow::Expense, nouveau)
 {
     setObjectName(QStringLiteral("EDIT_DEPENSE"));

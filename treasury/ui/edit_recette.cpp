@@ -21,7 +21,7 @@ using widgets::DataBinder;
 using widgets::LookupBox;
 
 TEDIT_RECETTE::TEDIT_RECETTE(const TreasuryScreenContext& context, bool isNew, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : EntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(*context.dm, *context.ui, TreasuryRow::Receipt, isNew)
 {
     setObjectName(QStringLiteral("EDIT_RECETTE"));

@@ -46,7 +46,7 @@ DatasetGrid* invoicePicker(data::Dataset& list, UserInteraction& ui, QWidget* pa
 
 TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const SettlementOpening& opening,
                                      QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_opening(opening),
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_opening(opening),
       m_entry(*context.dm, *context.ui, *context.clock, context.rights)
 {
     setObjectName(QStringLiteral("EDIT_REGLT_TIERS"));
@@ -336,8 +336,6 @@ bool showSettlementEntry(const TreasuryScreenContext& context, const SettlementO
                          QWidget* parent)
 {
     TEDIT_REGLT_TIERS screen(context, opening, parent);
-    screen.setModalRunner(context.run);
-    screen.setRightsLookup(context.rights);
     context.run ? context.run(screen) : screen.exec();
     return screen.stored();
 }

@@ -20,8 +20,7 @@ using widgets::DataBinder;
 using widgets::LookupBox;
 
 TEDIT_VIR_FONDS::TEDIT_VIR_FONDS(const TreasuryScreenContext& context, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
-      m_entry(*context.dm, *context.ui)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_entry(*context.dm, *context.ui)
 {
     setObjectName(QStringLiteral("EDIT_VIR_FONDS"));
     setWindowTitle(QStringLiteral("Edtion virement de fonds"));

@@ -63,7 +63,6 @@ TLISTE_VIR_FONDS::~TLISTE_VIR_FONDS() = default;
 void TLISTE_VIR_FONDS::showEntry(bool)
 {
     TEDIT_VIR_FONDS entry(m_ctx, this);
-    entry.setRightsLookup(m_ctx.rights);
     showModal(entry);
 }
 

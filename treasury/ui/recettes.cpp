@@ -89,7 +89,6 @@ TRECETTES::~TRECETTES() = default;
 void TRECETTES::showEntry(bool isNew)
 {
     TEDIT_RECETTE entry(m_ctx, isNew, this);
-    entry.setRightsLookup(m_ctx.rights);
     showModal(entry);
 }
 

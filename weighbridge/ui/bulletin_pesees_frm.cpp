@@ -37,12 +37,10 @@ using namespace ticket_texts;
 
 TBULLETIN_PESEES_FRM::TBULLETIN_PESEES_FRM(const WeighbridgeScreenContext& context, const QDate& du,
                                            const QDate& au, QWidget* parent)
-    : Screen(*context.dm, *context.ui, {}, parent), m_ctx(context)
+    : Screen(context, {}, parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("TBULLETIN_PESEES_FRM"));
     setWindowTitle(QStringLiteral("Bulletin de pesées"));
-    if (context.run)
-        setModalRunner(context.run);
     buildWindow();
     DU->setDate(du);
     AU->setDate(au);

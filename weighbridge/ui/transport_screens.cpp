@@ -197,7 +197,7 @@ ReportSetup transportSetup(const widgets::ScreenContext& context, const QDate& f
 // ------------------------------------------------------------------ the drivers' pay list
 
 TRENUMERATION_CHAUFFEURS::TRENUMERATION_CHAUFFEURS(const widgets::ScreenContext& context, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : Screen(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("TRENUMERATION_CHAUFFEURS"));
     setWindowTitle(QString::fromUtf8(transport_titles::kPayList));

@@ -41,11 +41,9 @@ Dataset& linesOf(TDM& dm)
 } // namespace
 
 TEDIT_PROFORMA::TEDIT_PROFORMA(const ProformaScreenContext& context, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("EDIT_PROFORMA"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_entry = std::make_unique<ProformaEntry>(m_dm, m_ui);
     buildWindow();
     followLinesGrid(
