@@ -51,6 +51,15 @@ inline constexpr auto kClosedNeedsRight =
 // What "Supprimer" asks of a document of the family.
 QString deleteQuestion(const DocumentSchema& schema);
 
+// The family's header query opened as its list opens, all from the schema: its select slots
+// declared, the grid filter neutral, the period's text (the opening one where the schema has one),
+// the order the settings say, the kind, the variant and the period as parameters.
+void openListDocuments(TDM& dm, const DocumentSchema& schema, int kind, const QDate& from, const QDate& to,
+                       const QVariant& variant = {});
+// What openListDocuments wrote put back: the header query closed, its filter conditions dropped and
+// the slots it wrote back to their design text.
+void closeListDocuments(TDM& dm, const DocumentSchema& schema);
+
 class DocumentList
 {
 public:

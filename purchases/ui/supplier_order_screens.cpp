@@ -144,11 +144,9 @@ void TLISTE_BC_F::doubleClicked(int column)
 // ------------------------------------------------------------------ entry
 
 TEDIT_BC_F::TEDIT_BC_F(const PurchaseScreenContext& context, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("EDIT_BC_F"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_entry = std::make_unique<SupplierOrderEntry>(m_dm, m_ui);
     buildWindow();
     followLinesGrid(
@@ -426,10 +424,8 @@ void registerSupplierOrderCommand(CommandTable& table, std::function<PurchaseScr
         command.rightsScreen = kSupplierOrderRights;
         command.datasets = {QStringLiteral("UNITES"), QStringLiteral("FAMILLES_ARTICLES"),
                             QStringLiteral("ARTICLES"), QStringLiteral("REGLEMENTS")};
+        command.schema = &supplierOrderSchema();
         command.prepare = [](TDM& d, const Period&) {
-            data::Dataset& orders = d.ds(QStringLiteral("ENTET_BC_F"));
-            orders.close();
-            orders.open();
             data::Dataset& suppliers = d.CLIENTS();
             suppliers.close();
             suppliers.setParam(QStringLiteral("C"), 0);
@@ -439,7 +435,6 @@ void registerSupplierOrderCommand(CommandTable& table, std::function<PurchaseScr
             return std::make_unique<TLISTE_BC_F>(ctx, rights, parent);
         };
         command.cleanup = [](TDM& d) {
-            d.ds(QStringLiteral("ENTET_BC_F")).close();
             d.ds(QStringLiteral("LIGNES_BC_F")).close();
             PIED_BC_F(d).close();
             d.CLIENTS().close();

@@ -44,13 +44,11 @@ void runOtherExits(const StockCommandDeps& deps)
     widgets::ListCommand command;
     command.rightsScreen = otherExitKind().screenNumber;
     command.datasets = otherExitKind().referenceDatasets;
-    command.prepare = [](TDM& dm, const Period& period) {
-        sales::openExitDocuments(dm, kOtherMovementKind, period.du, period.au);
-    };
+    command.schema = &otherExitSchema();
+    command.kind = kOtherMovementKind;
     command.make = [&](Rights rights) {
         return std::make_unique<TLISTE_AUTRES_SORTIES>(c, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) { dm.ENTET_SORTIES().close(); };
     widgets::runListCommand(c, command);
 }
 
@@ -61,13 +59,11 @@ void runOtherEntries(const StockCommandDeps& deps)
     widgets::ListCommand command;
     command.rightsScreen = otherEntryKind().screenNumber;
     command.datasets = otherEntryKind().referenceDatasets;
-    command.prepare = [](TDM& dm, const Period& period) {
-        openEntryDocuments(dm, otherEntrySchema(), kOtherMovementKind, period.du, period.au);
-    };
+    command.schema = &otherEntrySchema();
+    command.kind = kOtherMovementKind;
     command.make = [&](Rights rights) {
         return std::make_unique<TLISTE_AUTRES_ENTREES>(c, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) { closeEntryDocuments(dm); };
     widgets::runListCommand(c, command);
 }
 

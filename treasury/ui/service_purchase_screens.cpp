@@ -115,14 +115,11 @@ void TLISTE_ACHAT_PRESTATIONS::printReceipt()
 // ------------------------------------------------------------------ entry
 
 TEDIT_ACHAT_PRESTATION::TEDIT_ACHAT_PRESTATION(const TreasuryScreenContext& context, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
-      m_entry(*context.dm, *context.ui)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_entry(*context.dm, *context.ui)
 {
     setObjectName(QStringLiteral("EDIT_ACHAT_PRESTATION"));
     const QString title = servicePurchaseKind().addTitle;
     setWindowTitle(title);
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     Dataset& h = m_entry.header();
     m_binder = new widgets::DataBinder(h, m_ui, this);
 
@@ -283,17 +280,15 @@ void runServicePurchaseList(const TreasuryCommandDeps& deps)
     // The menu's right opens the list; its buttons follow no finer right.
     command.rightsScreen = std::nullopt;
     command.datasets = servicePurchaseKind().referenceDatasets;
-    command.prepare = [](TDM& dm, const Period& period) {
-        stock::openEntryDocuments(dm, servicePurchaseSchema(), kServicePurchase, period.du, period.au);
+    command.schema = &servicePurchaseSchema();
+    command.kind = kServicePurchase;
+    command.prepare = [](TDM& dm, const Period&) {
         documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), 0);
     };
     command.make = [&](Rights rights) {
         return std::make_unique<TLISTE_ACHAT_PRESTATIONS>(c, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) {
-        stock::closeEntryDocuments(dm);
-        dm.CLIENTS().close();
-    };
+    command.cleanup = [](TDM& dm) { dm.CLIENTS().close(); };
     widgets::runListCommand(c, command);
 }
 
