@@ -34,10 +34,7 @@ void runListCommand(const ScreenContext& context, const ListCommand& command)
                                                    : command.rightsWithoutScreen;
         const std::unique_ptr<DocumentListScreen> list = command.make(rights);
         list->openOn(period.du, period.au);
-        if (context.run)
-            context.run(*list);
-        else
-            list->exec();
+        widgets::showThrough(context, *list);
     };
     runScreenCommand(*context.dm, screen);
 }

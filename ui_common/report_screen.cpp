@@ -206,7 +206,7 @@ void runReportCommand(const ScreenContext& context, const ReportCommand& report,
         if (!screen->dataset().isActive())
             screen->reload();
         screen->FormShow();
-        context.run ? context.run(*screen) : screen->exec();
+        widgets::showThrough(context, *screen);
     };
     command.cleanup = [&](TDM&) {
         if (main && main->isActive())

@@ -158,6 +158,11 @@ Screen::Screen(const ScreenContext& context, Rights rights, QWidget* parent)
 {
 }
 
+int showThrough(const ScreenContext& context, QDialog& screen)
+{
+    return context.run ? context.run(screen) : screen.exec();
+}
+
 Rights Screen::rightsFor(int screen) const
 {
     return m_rightsLookup ? m_rightsLookup(screen) : rightsOf(m_dm, screen);

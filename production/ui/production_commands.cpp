@@ -68,10 +68,7 @@ void runProductionEntries(const ProductionCommandDeps& deps)
     command.datasets = {QStringLiteral("DOSSIERS")};
     command.show = [&](const Period& period) {
         TMVT_ENTREE_PRODUCTION screen(c, period.du, period.au, deps.parent);
-        if (c.run)
-            c.run(screen);
-        else
-            screen.exec();
+        widgets::showThrough(c, screen);
     };
     command.cleanup = [](TDM& dm) {
         if (dm.hasDataset(QStringLiteral("MVT_ENTREE_PRODUCTION")))
@@ -110,10 +107,7 @@ void runExtractionRates(const ProductionCommandDeps& deps, const QString& rateCa
     command.datasets = {QStringLiteral("PF"), QStringLiteral("normes"), QStringLiteral("DOSSIERS")};
     command.show = [&](const Period&) {
         TTAUX_EXCTRACTION screen(c, rateCaption, deps.parent);
-        if (c.run)
-            c.run(screen);
-        else
-            screen.exec();
+        widgets::showThrough(c, screen);
     };
     command.cleanup = [](TDM& dm) {
         for (const char* name : {"MATIERES", "EMBALLAGE", "TAUX_EXTRACTION", "EMBALLAGES"})

@@ -296,10 +296,7 @@ bool showTileSheet(const widgets::ScreenContext& context, int stage, bool isNew,
         form = std::make_unique<TPROD_PROCES_2>(context, isNew, parent);
     else
         form = std::make_unique<TPROD_PROCES_1>(context, isNew, parent);
-    if (context.run)
-        context.run(*form);
-    else
-        form->exec();
+    widgets::showThrough(context, *form);
     return form->stored();
 }
 

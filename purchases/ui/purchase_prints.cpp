@@ -551,7 +551,7 @@ void registerPurchaseReportCommands(CommandTable& table,
         screen.setModalRunner(ctx.run);
         screen.setRightsLookup(ctx.rights);
         screen.FormShow();
-        ctx.run ? ctx.run(screen) : screen.exec();
+        widgets::showThrough(ctx, screen);
     };
     table.add(std::move(c));
 }

@@ -10,14 +10,6 @@ namespace vorta::stock::ui {
 
 namespace {
 
-void show(const StockScreenContext& c, QDialog& screen)
-{
-    if (c.run)
-        c.run(screen);
-    else
-        screen.exec();
-}
-
 // "Natures bons d'entrées" and "Natures bons de sorties".
 void runKinds(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker StockScreenContext::*list,
               const char* dataset, int screenNumber)
@@ -32,7 +24,7 @@ void runKinds(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker 
             (c.*list)(c, widgets::contextRights(c, screenNumber), deps.parent);
         if (c.rights)
             screen->setRightsLookup(c.rights);
-        show(c, *screen);
+        widgets::showThrough(c, *screen);
     };
     runScreenCommand(*c.dm, command);
 }

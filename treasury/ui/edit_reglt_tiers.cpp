@@ -336,7 +336,7 @@ bool showSettlementEntry(const TreasuryScreenContext& context, const SettlementO
                          QWidget* parent)
 {
     TEDIT_REGLT_TIERS screen(context, opening, parent);
-    context.run ? context.run(screen) : screen.exec();
+    widgets::showThrough(context, screen);
     return screen.stored();
 }
 

@@ -156,8 +156,7 @@ void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& de
                           if (!context.dm || !context.ui)
                               return;
                           TIMP_CHEQUE screen(context, deps.parent);
-                          screen.setModalRunner(context.run);
-                          context.run ? context.run(screen) : screen.exec();
+                          widgets::showThrough(context, screen);
                       }});
 }
 

@@ -691,10 +691,7 @@ void showTicketRegister(const WeighbridgeScreenContext& context, QWidget* parent
     {
         TBULLETIN_PESEES_FRM screen(context, documents::fiscalYearStart(dm), documents::fiscalYearEnd(dm),
                                     parent);
-        if (context.run)
-            context.run(screen);
-        else
-            screen.exec();
+        widgets::showThrough(context, screen);
     }
     dm.ds(QLatin1String(kTicketList)).close();
 }

@@ -395,7 +395,7 @@ void registerTransportCommands(CommandTable& table, const TransportCommandDeps& 
         command.show = [&](const Period&) {
             TRENUMERATION_CHAUFFEURS screen(c, deps.parent);
             screen.setModalRunner(c.run);
-            c.run ? c.run(screen) : screen.exec();
+            widgets::showThrough(c, screen);
         };
         runScreenCommand(*c.dm, command);
     });
@@ -426,7 +426,7 @@ void registerTransportCommands(CommandTable& table, const TransportCommandDeps& 
         command.show = [&](const Period&) {
             TACHAT_VENTE screen(c, deps.parent);
             screen.setModalRunner(c.run);
-            c.run ? c.run(screen) : screen.exec();
+            widgets::showThrough(c, screen);
         };
         runScreenCommand(*c.dm, command);
     });

@@ -864,10 +864,7 @@ void TVENTE_CARRIERE::closeEvent(QCloseEvent* e)
 void showQuarrySale(const WeighbridgeScreenContext& context, int kind, QWidget* parent)
 {
     TVENTE_CARRIERE screen(context, kind, parent);
-    if (context.run)
-        context.run(screen);
-    else
-        screen.exec();
+    widgets::showThrough(context, screen);
 }
 
 } // namespace vorta::weighbridge::ui
