@@ -48,12 +48,12 @@ TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QW
     setup.to = m_list->to();
     setup.documents.name = QStringLiteral("VENTES");
     setup.documents.dataset = &m_list->documents();
-    GridColumn locked = GridColumn::plain("LOCKED", QString());
+    GridColumn locked = GridColumn::plain(m_list->schema().locked, QString());
     locked.format = [](const QVariant& v) {
         return v.toLongLong() == 1 ? QStringLiteral("Validé") : QStringLiteral("Ouvert");
     };
-    setup.documents.columns << locked << GridColumn::plain("NUM_BC", QStringLiteral("N° B.C."))
-                            << GridColumn::plain("DATE_BC", QStringLiteral("DATE"))
+    setup.documents.columns << locked << numberColumn(m_list->schema(), QStringLiteral("N° B.C."))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup("ID_TIER", QStringLiteral("FOURNISSEURS"), m_dm.CLIENTS(),
                                                   "ID_CLIENT", "DENOMINATION")
                             << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL H.T."))
@@ -138,7 +138,7 @@ void TLISTE_BC_F::showEntry(bool)
 
 void TLISTE_BC_F::doubleClicked(int column)
 {
-    m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+    m_list->toggleLock(isLockColumn(column));
 }
 
 // ------------------------------------------------------------------ entry

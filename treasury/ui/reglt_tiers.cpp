@@ -47,10 +47,9 @@ void TREGLT_TIERS::buildWindow()
     setup.documents.dataset = &m_list->documents();
     Dataset& accounts = documents::opened(m_dm.ds(QStringLiteral("COMPTES")));
     Dataset& parties = documents::opened(m_dm.CLIENTS());
-    const GridColumn lock = GridColumn::state(QStringLiteral("LOCKED"), QString(),
-                                              QStringLiteral("Verouillée"), QStringLiteral("Libre"));
-    setup.documents.columns << lock << GridColumn::plain(QStringLiteral("NUM_PIECE"), QStringLiteral("NUM"))
-                            << GridColumn::plain(QStringLiteral("DATE_REGT"), QStringLiteral("DATE"))
+    const GridColumn lock = lockColumn(m_list->schema());
+    setup.documents.columns << lock << numberColumn(m_list->schema(), QStringLiteral("NUM"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup(QStringLiteral("ID_CPTE"), QStringLiteral("COMPTE"),
                                                   accounts, QStringLiteral("ID_CPTE"),
                                                   QStringLiteral("NOM_CPTE"))

@@ -50,11 +50,10 @@ TLISTE_ACHAT_PRESTATIONS::TLISTE_ACHAT_PRESTATIONS(const TreasuryScreenContext& 
     setup.documents.name = QStringLiteral("ACHATS");
     setup.documents.dataset = &m_list->documents();
     Dataset& families = documents::opened(m_dm.ds(QStringLiteral("FAMILLES_DEPENSES")));
-    setup.documents.columns << serviceFlag("LOCKED", "Verouillée", "Libre")
-                            << serviceFlag("REGLEE", "Réglée", "Non réglée")
-                            << GridColumn::plain(QStringLiteral("NUM_DOS"), QStringLiteral("B.R."))
+    setup.documents.columns << lockColumn(m_list->schema()) << serviceFlag("REGLEE", "Réglée", "Non réglée")
+                            << numberColumn(m_list->schema(), QStringLiteral("B.R."))
                             << GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT"))
-                            << GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup(QStringLiteral("ID_FAM_ACHAT"), QStringLiteral("FAMILLES"),
                                                   families, QStringLiteral("ID_FAM"),
                                                   QStringLiteral("FAMILLE"))
