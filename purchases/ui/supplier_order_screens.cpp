@@ -374,10 +374,9 @@ void TEDIT_BC_F::ImprimerClick()
         return;
     guarded([&] {
         m_binder->flush();
-        documents::PrintRun run(m_dm.ds(QStringLiteral("ENTET_BC_F")), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(
-                supplierOrderPrint(m_dm, supplierOrderPrintCommands().front().layout, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(
+            m_ctx, m_dm.ds(supplierOrderSchema().headerDataset),
+            supplierOrderPrint(m_dm, supplierOrderPrintCommands().front().layout, m_ctx.archiveFolder), this);
     });
 }
 

@@ -306,11 +306,8 @@ void TEDIT_TRANSFERT::ImprimerClick()
         Dataset& l = m_entry->lines();
         if (!m_ctx.reports || !l.isActive() || l.recordCount() == 0)
             return;
-        documents::PrintRun run(m_entry->header(), *m_ctx.reports, m_ui);
-        if (auto doc =
-                run.previewCurrent(transferPrint(m_dm, TransferLayout::Voucher01, m_ctx.archiveFolder))) {
-            widgets::showPrint(m_ctx, *doc, this);
-        }
+        widgets::showDocumentPrint(m_ctx, m_entry->header(),
+                                   transferPrint(m_dm, TransferLayout::Voucher01, m_ctx.archiveFolder), this);
         documents::reopenWith(l, QStringLiteral("ID_ENTETE"),
                               documents::currentValue(m_entry->header(), QStringLiteral("ID_ENTETE")));
     });

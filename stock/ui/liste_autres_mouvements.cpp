@@ -61,9 +61,8 @@ void OtherMovementListScreen::printVoucher(MovementFamily family, const QString&
     guarded([&] {
         if (!m_ctx.reports)
             return;
-        documents::PrintRun run(documentList()->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, documentList()->documents(),
+                                   movementVoucher(m_dm, family, layout, m_ctx.archiveFolder), this);
         documents::opened(m_dm.ARTICLES());
     });
 }

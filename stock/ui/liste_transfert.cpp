@@ -151,10 +151,8 @@ void TLISTE_TRANSFERT::printFocused(int layout)
     guarded([&] {
         if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()))
             return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(transferPrint(m_dm, TransferLayout(layout), m_ctx.archiveFolder))) {
-            widgets::showPrint(m_ctx, *doc, this);
-        }
+        widgets::showDocumentPrint(m_ctx, m_list->documents(),
+                                   transferPrint(m_dm, TransferLayout(layout), m_ctx.archiveFolder), this);
     });
     m_list->documentFocused();
 }

@@ -58,11 +58,8 @@ void OtherMovementForm::saveAndClose()
 void OtherMovementForm::printVoucher(MovementFamily family, const QString& layout)
 {
     guarded([&] {
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_dm.ds(m_schema.headerDataset), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, m_dm.ds(m_schema.headerDataset),
+                                   movementVoucher(m_dm, family, layout, m_ctx.archiveFolder), this);
     });
 }
 

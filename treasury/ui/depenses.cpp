@@ -85,7 +85,8 @@ void TDEPENSES::showEntry(bool isNew)
 void TDEPENSES::Bondedpense1Click()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), expenseVoucherPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(), expenseVoucherPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

@@ -192,11 +192,8 @@ void TEDIT_DEPENSE::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_entry.row(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(expenseVoucherPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, m_entry.row(), expenseVoucherPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

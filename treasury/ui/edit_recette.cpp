@@ -134,7 +134,8 @@ void TEDIT_RECETTE::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        showRowPrint(m_ctx, m_entry.row(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_entry.row(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

@@ -302,12 +302,8 @@ void TEDIT_REGLT_TIERS::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_entry.rows(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(receiptPrint(m_dm, sideOf(m_opening.kind), m_ctx.archiveFolder))) {
-            widgets::showPrint(m_ctx, *doc, this);
-        }
+        widgets::showDocumentPrint(m_ctx, m_entry.rows(),
+                                   receiptPrint(m_dm, sideOf(m_opening.kind), m_ctx.archiveFolder), this);
     });
 }
 

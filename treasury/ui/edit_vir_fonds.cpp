@@ -131,11 +131,7 @@ void TEDIT_VIR_FONDS::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_entry.row(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(fundTransferPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, m_entry.row(), fundTransferPrint(m_dm, m_ctx.archiveFolder), this);
     });
 }
 

@@ -67,7 +67,8 @@ void TLISTE_VIR_FONDS::showEntry(bool)
 void TLISTE_VIR_FONDS::print()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), fundTransferPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(), fundTransferPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

@@ -87,8 +87,8 @@ void NoteListScreen::showEntry(bool)
 void NoteListScreen::print()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), notePrint(m_dm, m_list->noteKind(), m_ctx.archiveFolder),
-                     this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(),
+                                   notePrint(m_dm, m_list->noteKind(), m_ctx.archiveFolder), this);
     });
 }
 

@@ -94,7 +94,8 @@ void TRECETTES::showEntry(bool isNew)
 void TRECETTES::Bonderecette1Click()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

@@ -107,7 +107,8 @@ void TLISTE_ACHAT_PRESTATIONS::showEntry(bool)
 void TLISTE_ACHAT_PRESTATIONS::printReceipt()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), serviceReceiptPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(), serviceReceiptPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 
