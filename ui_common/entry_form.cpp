@@ -528,6 +528,40 @@ bool EntryForm::runCheckedSave(const std::function<documents::CheckResult()>& sa
     return true;
 }
 
+bool EntryForm::closeOnSave(const std::function<bool()>& save, const QString& saidOnSave)
+{
+    if (!runSave(save))
+        return false;
+    withoutChecks([&] {
+        if (!saidOnSave.isEmpty())
+            m_ui.status(saidOnSave);
+        accept();
+    });
+    return true;
+}
+
+bool EntryForm::closeOnCheckedSave(const std::function<documents::CheckResult()>& save,
+                                   const QString& saidOnSave)
+{
+    if (!runCheckedSave(save))
+        return false;
+    withoutChecks([&] {
+        if (!saidOnSave.isEmpty())
+            m_ui.status(saidOnSave);
+        accept();
+    });
+    return true;
+}
+
+void EntryForm::watchCheck(QWidget* box, std::function<documents::CheckResult()> check)
+{
+    watchBox(box, {}, [this, check = std::move(check)] {
+        documents::CheckResult result;
+        if (guarded([&] { result = check(); }))
+            followCheck(result);
+    });
+}
+
 void EntryForm::cancelEntry()
 {
     if (m_closed || m_leaving)

@@ -162,6 +162,16 @@ protected:
     // guarded(), a refusal of the checked form sends the focus to the box it names.
     bool runSave(const std::function<bool()>& save);
     bool runCheckedSave(const std::function<documents::CheckResult()>& save);
+    // "Valider" of an entry that closes once its document is stored: runSave / runCheckedSave, then
+    // `saidOnSave` (when given) on the status bar and the screen accepted, with the checks still off.
+    // False when nothing was stored (the screen stays, the focus where the refusal sent it).
+    bool closeOnSave(const std::function<bool()>& save, const QString& saidOnSave = {});
+    bool closeOnCheckedSave(const std::function<documents::CheckResult()>& save,
+                            const QString& saidOnSave = {});
+    // `box`'s exit check answered by the logic (the date's fiscal-year check, a party, a depot...):
+    // once the user has left it, `check` runs inside guarded() and the focus follows its answer
+    // (followCheck). A check that throws is said and sends the focus nowhere.
+    void watchCheck(QWidget* box, std::function<documents::CheckResult()> check);
     bool checksOff() const { return m_checksOff; }
     bool isClosed() const { return m_closed; }
 

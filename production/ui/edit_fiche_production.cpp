@@ -437,20 +437,16 @@ bool TEDIT_FICHE_PRODUCTION::eventFilter(QObject* watched, QEvent* event)
 
 void TEDIT_FICHE_PRODUCTION::ValiderClick()
 {
-    withoutChecks([&] {
-        guarded([&] {
-            m_headerBinder->flush();
-            m_productBinder->flush();
-            m_consumptionBinder->flush();
-            const documents::CheckResult saved = m_entry->save();
-            if (!saved.ok) {
-                followCheck(saved);
-                refreshScreen();
-                return;
-            }
+    closeOnCheckedSave([&] {
+        m_headerBinder->flush();
+        m_productBinder->flush();
+        m_consumptionBinder->flush();
+        const documents::CheckResult saved = m_entry->save();
+        if (!saved.ok)
+            refreshScreen();
+        if (saved.ok)
             m_stored = true;
-            accept();
-        });
+        return saved;
     });
 }
 

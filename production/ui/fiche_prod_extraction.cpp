@@ -260,21 +260,15 @@ void TFICHE_PROD_EXTRACTION::refreshScreen()
 
 bool TFICHE_PROD_EXTRACTION::saveSheet()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
-            m_headerBinder->flush();
-            const documents::CheckResult result = m_entry->save();
-            if (!result.ok) {
-                followCheck(result);
-                refreshScreen();
-                return;
-            }
+    return runCheckedSave([&] {
+        m_headerBinder->flush();
+        const documents::CheckResult result = m_entry->save();
+        if (!result.ok)
+            refreshScreen();
+        else
             m_stored = true;
-            saved = true;
-        });
+        return result;
     });
-    return saved;
 }
 
 void TFICHE_PROD_EXTRACTION::cxButton1Click()

@@ -164,11 +164,9 @@ TileSheetForm::TileSheetForm(const widgets::ScreenContext& context, int stage, b
     }
     bindField(documents::EntryField::Date, DATE);
     bindField(documents::EntryField::Quantity, polishing ? cxGrid1 : cxGrid2);
-    watchBox(DATE, {}, [this] {
-        guarded([&] {
-            m_headerBinder->flush();
-            followCheck(m_entry->dateExit());
-        });
+    watchCheck(DATE, [this] {
+        m_headerBinder->flush();
+        return m_entry->dateExit();
     });
     followLinesGrid(
         m_grids, [this] { gridFocus(QApplication::focusWidget()); }, [this] { gridFocus(nullptr); });
@@ -270,17 +268,12 @@ void TileSheetForm::flushAll()
 
 void TileSheetForm::cxButton1Click()
 {
-    withoutChecks([&] {
-        guarded([&] {
-            flushAll();
-            const documents::CheckResult saved = m_entry->save();
-            if (!saved.ok) {
-                followCheck(saved);
-                return;
-            }
+    closeOnCheckedSave([&] {
+        flushAll();
+        const documents::CheckResult saved = m_entry->save();
+        if (saved.ok)
             m_stored = true;
-            accept();
-        });
+        return saved;
     });
 }
 

@@ -235,9 +235,9 @@ void TEDITION_D10::buildHeader(QVBoxLayout* main)
         if (!m_entry->amountExit().ok)
             sendFocus(MNTFACT);
     });
-    watchBox(FOURNISSEUR, {}, [this] { followCheck(m_entry->supplierExit()); });
-    watchBox(DTDOS, {}, [this] { followCheck(m_entry->fileDateExit()); });
-    watchBox(DTD10, {}, [this] { followCheck(m_entry->d10DateExit()); });
+    watchCheck(FOURNISSEUR, [this] { return m_entry->supplierExit(); });
+    watchCheck(DTDOS, [this] { return m_entry->fileDateExit(); });
+    watchCheck(DTD10, [this] { return m_entry->d10DateExit(); });
     for (QLineEdit* box : {ND10, NLC, DTLC, NFACT, DTFACT, DATE_ECHEANCE, FRET, FREDA, CVD10, TDD, TRANSP,
                            TTRANSIT, TAUTRES, PRECOMPTE_DEPOT, CBM, autres_charges, DATE_SAISIE})
         watchBox(box);
@@ -255,7 +255,7 @@ void TEDITION_D10::buildLines(QVBoxLayout* lines)
     m_binder->add(DEPOT);
     DEPOT->setPicker([this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, MasterList::Depots, this); });
     bindField(documents::EntryField::Depot, DEPOT);
-    watchBox(DEPOT, {}, [this] { followCheck(m_entry->depotExit()); });
+    watchCheck(DEPOT, [this] { return m_entry->depotExit(); });
     STOCKER =
         m_binder->checkBox(QStringLiteral("STOCKER"), QStringLiteral("Stocker les produits"), 1, 0, this);
     DETTE =

@@ -280,10 +280,10 @@ void TEDIT_BC_F::buildWindow()
     bindField(documents::EntryField::Supplier, Fournisseur);
     bindField(documents::EntryField::PaymentMode, REGLEMENT);
     for (QWidget* box : {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(NUM_PROF)})
-        watchBox(box, {}, [this] { followCheck(m_entry->numberCheck()); });
+        watchCheck(box, [this] { return m_entry->numberCheck(); });
     for (QWidget* box : {static_cast<QWidget*>(DATE_FACT), static_cast<QWidget*>(DATE_PROF)})
-        watchBox(box, {}, [this] { followCheck(m_entry->dateCheck()); });
-    watchBox(Fournisseur, {}, [this] { followCheck(m_entry->supplierCheck()); });
+        watchCheck(box, [this] { return m_entry->dateCheck(); });
+    watchCheck(Fournisseur, [this] { return m_entry->supplierCheck(); });
     watchBox(REGLEMENT, {}, [this] {
         guarded([&] {
             followCheck(m_entry->paymentModeCheck());
@@ -349,23 +349,12 @@ void TEDIT_BC_F::lastColumnEnter()
 
 void TEDIT_BC_F::ValiderClick()
 {
-    documents::CheckResult result;
-    bool ran = false;
-    withoutChecks([&] {
-        guarded([&] {
+    closeOnCheckedSave(
+        [&] {
             m_binder->flush();
-            result = m_entry->validate();
-            ran = true;
-        });
-    });
-    if (!ran)
-        return;
-    if (!result.ok) {
-        followCheck(result);
-        return;
-    }
-    m_ui.status(QStringLiteral("Bon de commande enregistré"));
-    accept();
+            return m_entry->validate();
+        },
+        QStringLiteral("Bon de commande enregistré"));
 }
 
 void TEDIT_BC_F::ImprimerClick()

@@ -520,19 +520,13 @@ void TEDIT_VENTE::cancelDocument()
 
 void TEDIT_VENTE::validerClick()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
+    if (closeOnSave([&] {
             // A cell being typed in and the boxes' pending texts go into their fields first.
             commitOpenEditor();
             m_binder->flush();
-            saved = m_entry->save();
-        });
-    });
-    if (saved) {
-        accept();
+            return m_entry->save();
+        }))
         return;
-    }
     data::Dataset& s = m_dm.SORTIES();
     if (!s.isActive() || s.isEmpty())
         sendFocus(DETAIL_VENTE);

@@ -212,8 +212,8 @@ void TEDIT_TRANSFERT::buildWindow()
     bindField(documents::EntryField::Date, DATE_FACT);
     bindField(documents::EntryField::SourceDepot, DEPOT_1);
     bindField(documents::EntryField::DestinationDepot, DEPOT_2);
-    watchBox(DATE_FACT, {}, [this] { followCheck(m_entry->dateLeft()); });
-    watchBox(DEPOT_2, {}, [this] { followCheck(m_entry->destinationLeft()); });
+    watchCheck(DATE_FACT, [this] { return m_entry->dateLeft(); });
+    watchCheck(DEPOT_2, [this] { return m_entry->destinationLeft(); });
     followLinesGrid(
         DETAIL_VENTE, [this] { linesEntered(); }, [this] { setInLinesGrid(false); });
     connect(DETAIL_VENTE->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -289,15 +289,10 @@ void TEDIT_TRANSFERT::refreshFooter()
 
 void TEDIT_TRANSFERT::ValiderClick()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
-            m_binder->flush();
-            saved = m_entry->valider();
-        });
+    closeOnSave([&] {
+        m_binder->flush();
+        return m_entry->valider();
     });
-    if (saved)
-        accept();
 }
 
 void TEDIT_TRANSFERT::ImprimerClick()

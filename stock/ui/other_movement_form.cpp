@@ -46,12 +46,9 @@ bool OtherMovementForm::enterPressed(QWidget* focus)
 
 void OtherMovementForm::saveAndClose()
 {
-    withoutChecks([&] {
-        guarded([&] {
-            m_binder->flush();
-            if (m_movement.save())
-                accept();
-        });
+    closeOnSave([&] {
+        m_binder->flush();
+        return m_movement.save();
     });
 }
 

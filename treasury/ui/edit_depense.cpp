@@ -174,13 +174,13 @@ bool TEDIT_DEPENSE::dateLeft()
 
 void TEDIT_DEPENSE::VALIDERClick()
 {
-    if (!runCheckedSave([&] {
-            m_binder->flush();
-            return m_entry.validate();
-        }))
-        return;
-    m_stored = true;
-    accept();
+    closeOnCheckedSave([&] {
+        m_binder->flush();
+        const documents::CheckResult saved = m_entry.validate();
+        if (saved.ok)
+            m_stored = true;
+        return saved;
+    });
 }
 
 void TEDIT_DEPENSE::cancelDocument()

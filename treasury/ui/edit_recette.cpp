@@ -116,13 +116,13 @@ bool TEDIT_RECETTE::dateLeft()
 
 void TEDIT_RECETTE::VALIDERClick()
 {
-    if (!runCheckedSave([&] {
-            m_binder->flush();
-            return m_entry.validate();
-        }))
-        return;
-    m_stored = true;
-    accept();
+    closeOnCheckedSave([&] {
+        m_binder->flush();
+        const documents::CheckResult saved = m_entry.validate();
+        if (saved.ok)
+            m_stored = true;
+        return saved;
+    });
 }
 
 void TEDIT_RECETTE::cancelDocument()

@@ -273,24 +273,14 @@ void TEDIT_REGLT_TIERS::facturesClick()
 
 void TEDIT_REGLT_TIERS::VALIDERClick()
 {
-    documents::CheckResult refused;
-    bool ran = false;
-    withoutChecks([&] {
-        ran = guarded([&] {
-            m_binder->flush();
-            refused = m_entry.validate(m_opening);
-        });
+    // A save that failed names no box: the entry stays as the user left it.
+    closeOnCheckedSave([&] {
+        m_binder->flush();
+        const documents::CheckResult saved = m_entry.validate(m_opening);
+        if (saved.ok)
+            m_stored = true;
+        return saved;
     });
-    if (!ran)
-        return;
-    if (!refused.ok) {
-        // A save that failed names no box: the entry stays as the user left it.
-        if (QWidget* box = fieldBox(refused.focus))
-            sendFocus(box);
-        return;
-    }
-    m_stored = true;
-    accept();
 }
 
 void TEDIT_REGLT_TIERS::cancelDocument()

@@ -254,11 +254,10 @@ void TEDIT_ACHAT_PRESTATION::after(const std::function<void()>& step)
 
 void TEDIT_ACHAT_PRESTATION::VALIDERClick()
 {
-    if (runSave([&] {
-            m_binder->flush();
-            return m_entry.validate();
-        }))
-        accept();
+    closeOnSave([&] {
+        m_binder->flush();
+        return m_entry.validate();
+    });
 }
 
 void TEDIT_ACHAT_PRESTATION::cancelDocument()
