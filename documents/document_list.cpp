@@ -102,13 +102,13 @@ Dataset& DocumentList::lines() const
 
 // ------------------------------------------------------------------ period and filters
 
-void DocumentList::setQueryParameters(Dataset&) {}
-
 void DocumentList::reopenDocuments()
 {
     Dataset& h = documents();
     if (!m_schema.kindParam.isEmpty())
         h.setParam(m_schema.kindParam, m_kind);
+    if (!m_schema.variantParam.isEmpty())
+        h.setParam(m_schema.variantParam, m_variant);
     if (!m_schema.periodText.isEmpty())
         h.setSlot(QString::fromLatin1(select_slots::kPeriod), m_schema.periodText);
     // A family listing every document of the database (supplier orders) has no period parameters.
@@ -116,7 +116,6 @@ void DocumentList::reopenDocuments()
         h.setParam(m_schema.fromParam, m_from);
     if (!m_schema.toParam.isEmpty())
         h.setParam(m_schema.toParam, m_to);
-    setQueryParameters(h);
     h.close();
     h.open();
     documentFocused();

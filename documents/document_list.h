@@ -71,6 +71,9 @@ public:
 
     const DocumentSchema& schema() const { return m_schema; }
     int kind() const { return m_kind; }
+    // The value of the schema's variant parameter the header query is read with (the production
+    // sheets' type); null for a family without variants.
+    const QVariant& variant() const { return m_variant; }
     data::Dataset& documents() const;
     // The lines of the focused document; a family without lines (settlements) has none, and every
     // step of the list leaves the lines out.
@@ -155,8 +158,8 @@ protected:
     virtual void deleteWith(db::Transaction& tr, const QVariant& id);
     // "Supprimer" answered No: by default the document is locked again.
     virtual void deleteDeclined();
-    // The header query is about to be reopened: the family's parameters.
-    virtual void setQueryParameters(data::Dataset& header);
+    // The list's variant (DocumentSchema::variantParam), given by the family's list as it is made.
+    void setVariant(const QVariant& variant) { m_variant = variant; }
 
     void reopenDocuments();
     void writeLocked(int value);
@@ -184,6 +187,7 @@ protected:
 private:
     const DocumentSchema& m_schema;
     int m_kind;
+    QVariant m_variant;
     ListUser m_user;
     std::function<bool()> m_mayUnlock;
     QDate m_from, m_to;

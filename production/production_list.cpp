@@ -82,11 +82,7 @@ ProductionList::ProductionList(TDM& dm, UserInteraction& ui, const Clock& clock,
                                documents::ListUser user)
     : DocumentList(dm, ui, clock, productionSchema(), kProductionKind, user), m_type(type)
 {
-}
-
-void ProductionList::setQueryParameters(Dataset& h)
-{
-    h.setParam(kTypeParam, m_type);
+    setVariant(type);
 }
 
 void ProductionList::documentFocused()

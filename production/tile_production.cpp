@@ -109,11 +109,7 @@ TileSheetList::TileSheetList(TDM& dm, UserInteraction& ui, const Clock& clock, i
                              documents::ListUser user)
     : DocumentList(dm, ui, clock, tileSchema(), kProductionKind, user), m_stage(stage)
 {
-}
-
-void TileSheetList::setQueryParameters(Dataset& h)
-{
-    h.setParam(kStageParam, m_stage);
+    setVariant(stage);
 }
 
 void TileSheetList::add(const std::function<void()>& showEntry)

@@ -29,7 +29,6 @@ void runSettlementList(const TreasuryCommandDeps& deps, const documents::Documen
     const TreasuryScreenContext c = deps.context();
     if (!c.dm || !c.ui)
         return;
-    const documents::DocumentSchema& schema = settlementSchema();
     widgets::ListCommand command;
     command.rightsScreen = kind.listRightsRow;
     command.datasets = kind.referenceDatasets;
