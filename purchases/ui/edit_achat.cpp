@@ -538,12 +538,10 @@ bool TEDIT_ACHAT::eventFilter(QObject* watched, QEvent* event)
 
 void TEDIT_ACHAT::cxButton5Click()
 {
-    if (runSave([&] {
+    if (!closeOnSave([&] {
             m_binder->flush();
             return m_entry->save();
         }))
-        accept();
-    else
         refreshFooter();
 }
 

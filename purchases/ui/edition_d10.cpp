@@ -495,12 +495,11 @@ bool TEDITION_D10::eventFilter(QObject* watched, QEvent* event)
 
 void TEDITION_D10::cxButton5Click()
 {
-    if (runSave([&] {
-            m_binder->flush();
-            return m_entry->save();
-        }))
-        accept();
-    else if (m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_D10")).isNull())
+    const bool saved = closeOnSave([&] {
+        m_binder->flush();
+        return m_entry->save();
+    });
+    if (!saved && m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_D10")).isNull())
         sendFocus(DTD10);
     refreshFooter();
 }

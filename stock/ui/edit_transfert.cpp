@@ -40,7 +40,6 @@ TEDIT_TRANSFERT::TEDIT_TRANSFERT(const StockScreenContext& context, bool isNew, 
       m_entry(std::make_unique<TransferEntry>(*context.dm, context.dmRef, *context.ui, isNew))
 {
     setObjectName(QStringLiteral("EDIT_TRANSFERT"));
-    setModalRunner(context.run);
     setWindowTitle(QStringLiteral("Edition autres sorties"));
     buildWindow();
 }

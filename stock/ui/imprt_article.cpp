@@ -25,8 +25,6 @@ Timprt_article::Timprt_article(const StockScreenContext& context, QWidget* paren
 {
     setObjectName(QStringLiteral("Timprt_article"));
     setWindowTitle(QStringLiteral("Importer articles et stock"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
 
     auto spin = [this](int value, int maximum) {
         auto* s = new QSpinBox(this);

@@ -65,8 +65,6 @@ TINVENTAIRE::TINVENTAIRE(const StockScreenContext& context, Rights rights, QWidg
 {
     setObjectName(QStringLiteral("TINVENTAIRE"));
     setWindowTitle(QStringLiteral("Inventaire"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
 
     ver = new QCheckBox(QStringLiteral("Verouiller la saisie"), this);
     ver->setChecked(true);
