@@ -24,7 +24,7 @@
 namespace vorta::widgets {
 
 ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_setup(std::move(setup))
+    : Screen(context, Rights::all(), parent), m_ctx(context), m_setup(std::move(setup))
 {
     setObjectName(m_setup.objectName);
     setWindowTitle(m_setup.windowTitle.isEmpty() ? m_setup.title : m_setup.windowTitle);

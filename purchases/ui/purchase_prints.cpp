@@ -548,8 +548,6 @@ void registerPurchaseReportCommands(CommandTable& table,
         if (d.isEmpty())
             return;
         widgets::ReportScreen screen(ctx, purchasesByProduct(dm, from, to), parent);
-        screen.setModalRunner(ctx.run);
-        screen.setRightsLookup(ctx.rights);
         screen.FormShow();
         widgets::showThrough(ctx, screen);
     };

@@ -420,8 +420,6 @@ void showAccountStatement(const TreasuryScreenContext& context, AccountStatement
     s.beforeReopen = [account](ReportScreen& r) { r.dataset().setParam(QStringLiteral("ID"), account); };
     {
         ReportScreen statement(context, std::move(s), parent);
-        statement.setModalRunner(context.run);
-        statement.setRightsLookup(context.rights);
         statement.FormShow();
         widgets::showThrough(context, statement);
     }

@@ -253,8 +253,6 @@ private:
 
 void showScreen(const widgets::ScreenContext& context, ReportScreen& screen)
 {
-    screen.setModalRunner(context.run);
-    screen.setRightsLookup(context.rights);
     screen.FormShow();
     widgets::showThrough(context, screen);
 }

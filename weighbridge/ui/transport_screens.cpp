@@ -79,7 +79,7 @@ template <typename Statement> void showNested(widgets::ReportScreen& from, State
     if (!screen.dataset().isActive())
         screen.reload();
     screen.FormShow();
-    from.context().run ? from.context().run(screen) : screen.exec();
+    widgets::showThrough(from.context(), screen);
     screen.dataset().close();
 }
 

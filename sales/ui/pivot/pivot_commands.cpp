@@ -39,8 +39,6 @@ void closeAll(TDM& dm, const QStringList& names)
 
 void showPivot(const SalesScreenContext& ctx, PivotScreen& screen)
 {
-    screen.setModalRunner(ctx.run);
-    screen.setRightsLookup(ctx.rights);
     screen.FormShow();
     widgets::showThrough(ctx, screen);
 }
