@@ -5,6 +5,7 @@
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
 #include "documents/document_data.h"
+#include "documents/document_schema.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/list_footer.h"
@@ -95,7 +96,7 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     BULLETIN_PESEE->setColumns(
         {GridColumn::state(QStringLiteral("IS_TRANSERED"), QStringLiteral("TRANS"), QStringLiteral("Oui"),
                            QStringLiteral("Non")),
-         GridColumn::state(QStringLiteral("LOCKED"), QStringLiteral("VER."), QStringLiteral("Verouillé"),
+         GridColumn::state(ticketSchema().locked, QStringLiteral("VER."), QStringLiteral("Verouillé"),
                            QString()),
          GridColumn::state(QStringLiteral("IS_AUTO"), QStringLiteral("AUTO"), QStringLiteral("A"),
                            QStringLiteral("M")),
@@ -614,7 +615,7 @@ void TBULLETIN_PESEES_FRM::listDoubleClicked(const QModelIndex& at)
     const std::optional<qint64> id = at.isValid() ? currentTicket() : std::nullopt;
     if (!id)
         return;
-    const bool onLock = BULLETIN_PESEE->columnsModel()->column(at.column()).field == QLatin1String("LOCKED");
+    const bool onLock = BULLETIN_PESEE->columnsModel()->column(at.column()).field == ticketSchema().locked;
     guarded([&] {
         TicketRegister reg(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId);
         reg.lockClicked(*id, onLock, m_ctx.login.verouiller);
