@@ -20,6 +20,7 @@
 #include "ui_common/grid_export.h"
 #include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/show_print.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -583,10 +584,7 @@ void TEDITION_D10::printReception(const QString& layout)
             h.post();
             h.edit();
         }
-        documents::PrintRun run(h, *m_ctx.reports, m_ui);
-        if (const std::optional<report::Document> document =
-                run.previewCurrent(purchaseDocumentPrint(m_dm, layout, m_ctx.archiveFolder)))
-            showPurchasePreview(m_ctx, *document, *this);
+        widgets::showDocumentPrint(m_ctx, h, purchaseDocumentPrint(m_dm, layout, m_ctx.archiveFolder), this);
     });
 }
 

@@ -200,9 +200,8 @@ void TREGLT_TIERS::printReceipt(int receipt)
         if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()) ||
             receiptLayout(which, m_list->kind()).isEmpty())
             return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(listReceiptPrint(m_dm, *m_list, which, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(),
+                                   listReceiptPrint(m_dm, *m_list, which, m_ctx.archiveFolder), this);
     });
 }
 
