@@ -12,14 +12,74 @@ using data::Dataset;
 using data::DatasetFlag;
 using namespace list_texts;
 
+namespace {
+
+void declareSelectSlots(Dataset& h, const DocumentSchema& schema)
+{
+    for (const SelectSlot& s : schema.selectSlots)
+        if (!h.hasSlot(s.name))
+            h.declareSlot(s.name, s.line);
+}
+
+QString listPeriodText(const DocumentSchema& schema)
+{
+    return schema.openingPeriodText.isEmpty() ? schema.periodText : schema.openingPeriodText;
+}
+
+} // namespace
+
+void openListDocuments(TDM& dm, const DocumentSchema& schema, int kind, const QDate& from, const QDate& to,
+                       const QVariant& variant)
+{
+    Dataset& h = dm.ds(schema.headerDataset);
+    h.close();
+    declareSelectSlots(h, schema);
+    if (h.hasSlot(schema.gridFilterSlot)) {
+        h.applyFilter(schema.gridFilterSlot, {});
+        h.setSlot(schema.gridFilterSlot, schema.noGridFilter);
+    }
+    const QString period = listPeriodText(schema);
+    if (!period.isEmpty())
+        h.setSlot(QString::fromLatin1(select_slots::kPeriod), period);
+    if (schema.order.isSet()) {
+        const bool ascending =
+            schema.order.descending.isEmpty() ||
+            (!schema.order.ascending.isEmpty() &&
+             currentValue(opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC")).toLongLong() == 1);
+        h.setSlot(QString::fromLatin1(select_slots::kOrder),
+                  ascending ? schema.order.ascending : schema.order.descending);
+    }
+    if (!schema.kindParam.isEmpty())
+        h.setParam(schema.kindParam, kind);
+    if (!schema.variantParam.isEmpty())
+        h.setParam(schema.variantParam, variant);
+    if (!schema.fromParam.isEmpty())
+        h.setParam(schema.fromParam, from);
+    if (!schema.toParam.isEmpty())
+        h.setParam(schema.toParam, to);
+    h.open();
+}
+
+void closeListDocuments(TDM& dm, const DocumentSchema& schema)
+{
+    Dataset& h = dm.ds(schema.headerDataset);
+    h.close();
+    if (h.hasSlot(schema.gridFilterSlot)) {
+        h.applyFilter(schema.gridFilterSlot, {});
+        h.restoreSlot(schema.gridFilterSlot);
+    }
+    if (!listPeriodText(schema).isEmpty())
+        h.restoreSlot(QString::fromLatin1(select_slots::kPeriod));
+    if (schema.order.isSet())
+        h.restoreSlot(QString::fromLatin1(select_slots::kOrder));
+}
+
 DocumentList::DocumentList(TDM& dm, UserInteraction& ui, const Clock& clock, const DocumentSchema& schema,
                            int kind, ListUser user)
     : m_dm(dm), m_ui(ui), m_clock(clock), m_schema(schema), m_kind(kind), m_user(user)
 {
     Dataset& h = documents();
-    for (const SelectSlot& s : m_schema.selectSlots)
-        if (!h.hasSlot(s.name))
-            h.declareSlot(s.name, s.line);
+    declareSelectSlots(h, m_schema);
     m_from = h.param(m_schema.fromParam).toDate();
     m_to = h.param(m_schema.toParam).toDate();
     if (!m_from.isValid())
@@ -42,13 +102,13 @@ Dataset& DocumentList::lines() const
 
 // ------------------------------------------------------------------ period and filters
 
-void DocumentList::setQueryParameters(Dataset&) {}
-
 void DocumentList::reopenDocuments()
 {
     Dataset& h = documents();
     if (!m_schema.kindParam.isEmpty())
         h.setParam(m_schema.kindParam, m_kind);
+    if (!m_schema.variantParam.isEmpty())
+        h.setParam(m_schema.variantParam, m_variant);
     if (!m_schema.periodText.isEmpty())
         h.setSlot(QString::fromLatin1(select_slots::kPeriod), m_schema.periodText);
     // A family listing every document of the database (supplier orders) has no period parameters.
@@ -56,7 +116,6 @@ void DocumentList::reopenDocuments()
         h.setParam(m_schema.fromParam, m_from);
     if (!m_schema.toParam.isEmpty())
         h.setParam(m_schema.toParam, m_to);
-    setQueryParameters(h);
     h.close();
     h.open();
     documentFocused();

@@ -51,6 +51,15 @@ inline constexpr auto kClosedNeedsRight =
 // What "Supprimer" asks of a document of the family.
 QString deleteQuestion(const DocumentSchema& schema);
 
+// The family's header query opened as its list opens, all from the schema: its select slots
+// declared, the grid filter neutral, the period's text (the opening one where the schema has one),
+// the order the settings say, the kind, the variant and the period as parameters.
+void openListDocuments(TDM& dm, const DocumentSchema& schema, int kind, const QDate& from, const QDate& to,
+                       const QVariant& variant = {});
+// What openListDocuments wrote put back: the header query closed, its filter conditions dropped and
+// the slots it wrote back to their design text.
+void closeListDocuments(TDM& dm, const DocumentSchema& schema);
+
 class DocumentList
 {
 public:
@@ -62,6 +71,9 @@ public:
 
     const DocumentSchema& schema() const { return m_schema; }
     int kind() const { return m_kind; }
+    // The value of the schema's variant parameter the header query is read with (the production
+    // sheets' type); null for a family without variants.
+    const QVariant& variant() const { return m_variant; }
     data::Dataset& documents() const;
     // The lines of the focused document; a family without lines (settlements) has none, and every
     // step of the list leaves the lines out.
@@ -146,8 +158,8 @@ protected:
     virtual void deleteWith(db::Transaction& tr, const QVariant& id);
     // "Supprimer" answered No: by default the document is locked again.
     virtual void deleteDeclined();
-    // The header query is about to be reopened: the family's parameters.
-    virtual void setQueryParameters(data::Dataset& header);
+    // The list's variant (DocumentSchema::variantParam), given by the family's list as it is made.
+    void setVariant(const QVariant& variant) { m_variant = variant; }
 
     void reopenDocuments();
     void writeLocked(int value);
@@ -175,6 +187,7 @@ protected:
 private:
     const DocumentSchema& m_schema;
     int m_kind;
+    QVariant m_variant;
     ListUser m_user;
     std::function<bool()> m_mayUnlock;
     QDate m_from, m_to;

@@ -111,6 +111,22 @@ struct DocumentSchema
     // The grid filter's slot and its text when no filter is set.
     QString gridFilterSlot = QStringLiteral("GRID_FILTER");
     QString noGridFilter;
+    // Written into the slot PERIOD when the list opens, in place of periodText, where the list first
+    // shows every document whatever its date (proformas); empty: periodText.
+    QString openingPeriodText;
+    // The parameter of the header query telling the family's variants apart beyond the kind
+    // (TYPE_PRODUCTION of the production sheets), given its value by the command opening the list;
+    // empty: none.
+    QString variantParam;
+    // The list's order, written into the slot ORDER when the list opens: `ascending` where the
+    // company's PARAMETRES.ORDER_ASC is 1, else `descending`; where only one is given it is always
+    // taken; neither: the query's own order.
+    struct ListOrder
+    {
+        QString ascending, descending;
+        bool isSet() const { return !ascending.isEmpty() || !descending.isEmpty(); }
+    };
+    ListOrder order;
 
     // What "Supprimer" asks before deleting; empty: "Confirmer la suppression".
     QString deleteQuestion;

@@ -13,11 +13,6 @@ using documents::hasCurrentRow;
 
 namespace {
 
-// The numbered lines of ENTET_ENTREES the sheets replace.
-constexpr int kSheetPeriodLine = 2;
-constexpr int kSheetFilterLine = 3;
-constexpr int kSheetOrderLine = 4;
-
 const QString kTypeParam = QStringLiteral("TYPE_PRODUCTION");
 
 documents::DocumentSchema buildProductionSchema()
@@ -27,6 +22,7 @@ documents::DocumentSchema buildProductionSchema()
     // The variant rides with the period rather than with the filter line, which the grid's filter
     // row replaces.
     s.periodText = QStringLiteral("AND DATE_FACT BETWEEN :D1 AND :D2 AND TYPE_PRODUCTION = :TYPE_PRODUCTION");
+    s.variantParam = kTypeParam;
     s.life = {documents::FirstDate::Today, documents::FiscalYearRule::Period, documents::NewHeader::Numbered};
     return s;
 }
@@ -46,28 +42,12 @@ const documents::DocumentSchema& productionSchema()
 
 void openProductionSheets(TDM& dm, int type, const QDate& from, const QDate& to)
 {
-    const documents::DocumentSchema& schema = productionSchema();
-    Dataset& h = dm.ENTET_ENTREES();
-    h.close();
-    const bool ascending = productionSetting(dm, "ORDER_ASC").toLongLong() == 1;
-    h.applyFilter(kSheetFilterLine, {});
-    h.setSqlLine(kSheetPeriodLine, schema.periodText);
-    h.setSqlLine(kSheetFilterLine, schema.noGridFilter);
-    h.setSqlLine(kSheetOrderLine, ascending ? QStringLiteral("order by ENTETE_ENTREES.DATE_FACT")
-                                            : QStringLiteral("order by ENTETE_ENTREES.DATE_FACT desc"));
-    h.setParam(schema.kindParam, kProductionKind);
-    h.setParam(kTypeParam, type);
-    h.setParam(schema.fromParam, from);
-    h.setParam(schema.toParam, to);
-    h.open();
+    documents::openListDocuments(dm, productionSchema(), kProductionKind, from, to, type);
 }
 
 void closeProductionSheets(TDM& dm)
 {
-    Dataset& h = dm.ENTET_ENTREES();
-    h.close();
-    for (int line : {kSheetPeriodLine, kSheetFilterLine, kSheetOrderLine})
-        h.restoreSqlLine(line);
+    documents::closeListDocuments(dm, productionSchema());
 }
 
 bool ensureProductionSupplier(db::Transaction& tr)
@@ -102,11 +82,7 @@ ProductionList::ProductionList(TDM& dm, UserInteraction& ui, const Clock& clock,
                                documents::ListUser user)
     : DocumentList(dm, ui, clock, productionSchema(), kProductionKind, user), m_type(type)
 {
-}
-
-void ProductionList::setQueryParameters(Dataset& h)
-{
-    h.setParam(kTypeParam, m_type);
+    setVariant(type);
 }
 
 void ProductionList::documentFocused()

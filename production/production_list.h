@@ -65,7 +65,6 @@ public:
     QVariant focusedConsumption() const;
 
 protected:
-    void setQueryParameters(data::Dataset& header) override;
     void openForEntry(bool adding) override;
     void prepareNewDocument(data::Dataset& header) override;
     void documentStarted(data::Dataset& header) override;

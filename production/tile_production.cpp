@@ -28,11 +28,6 @@ namespace {
 
 const QString kStageParam = QStringLiteral("TYPE_PRODUCTION");
 
-// The numbered lines of ENTET_ENTREES the tile lists replace.
-constexpr int kTilePeriodLine = 2;
-constexpr int kTileFilterLine = 3;
-constexpr int kTileOrderLine = 4;
-
 QString tileText(const char* text)
 {
     return QString::fromUtf8(text);
@@ -45,6 +40,9 @@ documents::DocumentSchema buildTileSchema()
     documents::DocumentSchema s = stock::entryDocumentSchema(
         QStringLiteral("TILES"), QStringLiteral("NUM_FACT"), QStringLiteral("NUM_ENTET_ENTREE"));
     s.periodText = QStringLiteral("AND DATE_FACT BETWEEN :D1 AND :D2 AND TYPE_PRODUCTION = :TYPE_PRODUCTION");
+    s.variantParam = kStageParam;
+    // The latest sheets first, whatever the settings' order.
+    s.order = {{}, QStringLiteral("order by ENTETE_ENTREES.DATE_FACT desc, ENTETE_ENTREES.NUM_DOS desc")};
     // A crew's sheets follow one another: a new one starts on the latest production sheet's day.
     s.life = {documents::FirstDate::LatestOrToday, documents::FiscalYearRule::Period,
               documents::NewHeader::Numbered};
@@ -97,27 +95,12 @@ const documents::DocumentSchema& tileSchema()
 
 void openTileSheets(TDM& dm, int stage, const QDate& from, const QDate& to)
 {
-    const documents::DocumentSchema& schema = tileSchema();
-    Dataset& h = dm.ENTET_ENTREES();
-    h.close();
-    h.applyFilter(kTileFilterLine, {});
-    h.setSqlLine(kTilePeriodLine, schema.periodText);
-    h.setSqlLine(kTileFilterLine, schema.noGridFilter);
-    h.setSqlLine(kTileOrderLine,
-                 QStringLiteral("order by ENTETE_ENTREES.DATE_FACT desc, ENTETE_ENTREES.NUM_DOS desc"));
-    h.setParam(schema.kindParam, kProductionKind);
-    h.setParam(kStageParam, stage);
-    h.setParam(schema.fromParam, from);
-    h.setParam(schema.toParam, to);
-    h.open();
+    documents::openListDocuments(dm, tileSchema(), kProductionKind, from, to, stage);
 }
 
 void closeTileSheets(TDM& dm)
 {
-    Dataset& h = dm.ENTET_ENTREES();
-    h.close();
-    for (int line : {kTilePeriodLine, kTileFilterLine, kTileOrderLine})
-        h.restoreSqlLine(line);
+    documents::closeListDocuments(dm, tileSchema());
 }
 
 // ------------------------------------------------------------------ list
@@ -126,11 +109,7 @@ TileSheetList::TileSheetList(TDM& dm, UserInteraction& ui, const Clock& clock, i
                              documents::ListUser user)
     : DocumentList(dm, ui, clock, tileSchema(), kProductionKind, user), m_stage(stage)
 {
-}
-
-void TileSheetList::setQueryParameters(Dataset& h)
-{
-    h.setParam(kStageParam, m_stage);
+    setVariant(stage);
 }
 
 void TileSheetList::add(const std::function<void()>& showEntry)

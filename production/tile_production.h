@@ -68,7 +68,6 @@ public:
     void add(const std::function<void()>& showEntry) override;
 
 protected:
-    void setQueryParameters(data::Dataset& header) override;
     void openForEntry(bool adding) override;
     void prepareNewDocument(data::Dataset& header) override;
 

@@ -10,9 +10,6 @@ using data::Dataset;
 
 namespace {
 
-// The numbered lines of ENTET_ENTREES the list replaces.
-constexpr int kImportPeriodLine = 2, kImportFilterLine = 3, kImportOrderLine = 4;
-
 documents::DocumentSchema buildImportFileSchema()
 {
     documents::DocumentSchema s = stock::entryDocumentSchema(
@@ -20,6 +17,8 @@ documents::DocumentSchema buildImportFileSchema()
     s.date = QStringLiteral("DATE_DOS");
     // A file belongs to the period of its customs declaration, whatever the date of the file.
     s.periodText = QStringLiteral("AND DATE_D10 BETWEEN :D1 AND :D2");
+    s.order = {QStringLiteral("order by ENTETE_ENTREES.DATE_D10, ENTETE_ENTREES.NUM_D10"),
+               QStringLiteral("order by ENTETE_ENTREES.DATE_D10 desc, ENTETE_ENTREES.NUM_D10 desc")};
     s.numbering.unnumbered = QStringLiteral("0");
     s.numbering.width = 0;
     // One rule for the family: the entry checks a file's dates against the settings' year.
@@ -37,32 +36,12 @@ const documents::DocumentSchema& importFileSchema()
 
 void openImportFiles(TDM& dm, const QDate& from, const QDate& to)
 {
-    const documents::DocumentSchema& s = importFileSchema();
-    Dataset& h = dm.ENTET_ENTREES();
-    h.close();
-    const bool ascending =
-        documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC"))
-            .toLongLong() == 1;
-    h.applyFilter(kImportFilterLine, {});
-    h.setSqlLine(kImportPeriodLine, s.periodText);
-    h.setSqlLine(kImportFilterLine, s.noGridFilter);
-    h.setSqlLine(kImportOrderLine,
-                 ascending
-                     ? QStringLiteral("order by ENTETE_ENTREES.DATE_D10, ENTETE_ENTREES.NUM_D10")
-                     : QStringLiteral("order by ENTETE_ENTREES.DATE_D10 desc, ENTETE_ENTREES.NUM_D10 desc"));
-    h.setParam(s.kindParam, kImportFile);
-    h.setParam(s.fromParam, from);
-    h.setParam(s.toParam, to);
-    h.open();
+    documents::openListDocuments(dm, importFileSchema(), kImportFile, from, to);
 }
 
 void closeImportFiles(TDM& dm)
 {
-    Dataset& h = dm.ENTET_ENTREES();
-    h.close();
-    h.applyFilter(kImportFilterLine, {});
-    for (int line : {kImportPeriodLine, kImportFilterLine, kImportOrderLine})
-        h.restoreSqlLine(line);
+    documents::closeListDocuments(dm, importFileSchema());
 }
 
 ImportFileList::ImportFileList(TDM& dm, UserInteraction& ui, const Clock& clock, documents::ListUser user)

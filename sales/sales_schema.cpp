@@ -1,6 +1,7 @@
 #include "sales/sales_schema.h"
 
 #include "core/dm/tdm.h"
+#include "documents/document_list.h"
 #include "sales/sales_common.h"
 #include "sales/sales_kind.h"
 
@@ -75,16 +76,7 @@ const documents::DocumentSchema& salesSchema()
 
 void openExitDocuments(TDM& dm, int kind, const QDate& from, const QDate& to)
 {
-    const documents::DocumentSchema& schema = salesSchema();
-    constexpr int kFilterLine = 5;
-    data::Dataset& headers = dm.ENTET_SORTIES();
-    headers.close();
-    headers.applyFilter(kFilterLine, {});
-    headers.setSqlLine(kFilterLine, schema.noGridFilter);
-    headers.setParam(schema.kindParam, kind);
-    headers.setParam(schema.fromParam, from);
-    headers.setParam(schema.toParam, to);
-    headers.open();
+    documents::openListDocuments(dm, salesSchema(), kind, from, to);
 }
 
 } // namespace vorta::sales

@@ -2,6 +2,7 @@
 
 #include "core/dm/tdm.h"
 #include "documents/document_data.h"
+#include "documents/document_list.h"
 #include "sales/sales_schema.h"
 
 namespace vorta::stock {
@@ -98,6 +99,8 @@ documents::DocumentSchema entryDocumentSchema(const QString& name, const QString
     s.periodText = QStringLiteral("AND DATE_FACT BETWEEN :D1 AND :D2");
     s.selectSlots = {{QStringLiteral("PERIOD"), 2}, {QStringLiteral("GRID_FILTER"), 3}};
     s.noGridFilter = QStringLiteral("AND ID_ENT_ENT IS NOT NULL");
+    s.order = {QStringLiteral("order by ENTETE_ENTREES.DATE_FACT"),
+               QStringLiteral("order by ENTETE_ENTREES.DATE_FACT desc")};
     s.numbering.perKind = {numberingProcedure,
                            {NumberInput::Kind},
                            QStringLiteral("ENTETE_ENTREES.") + numberField,
@@ -133,35 +136,15 @@ const documents::DocumentKind& otherEntryKind()
     return kind;
 }
 
-namespace {
-constexpr int kPeriodLine = 2, kFilterLine = 3, kOrderLine = 4;
-}
-
 void openEntryDocuments(TDM& dm, const documents::DocumentSchema& schema, int kind, const QDate& from,
                         const QDate& to)
 {
-    data::Dataset& h = dm.ENTET_ENTREES();
-    h.close();
-    const bool ascending =
-        documents::currentValue(documents::opened(dm.PARAMETRES()), QStringLiteral("ORDER_ASC"))
-            .toLongLong() == 1;
-    h.applyFilter(kFilterLine, {});
-    h.setSqlLine(kPeriodLine, schema.periodText);
-    h.setSqlLine(kFilterLine, schema.noGridFilter);
-    h.setSqlLine(kOrderLine, ascending ? QStringLiteral("order by ENTETE_ENTREES.DATE_FACT")
-                                       : QStringLiteral("order by ENTETE_ENTREES.DATE_FACT desc"));
-    h.setParam(schema.kindParam, kind);
-    h.setParam(schema.fromParam, from);
-    h.setParam(schema.toParam, to);
-    h.open();
+    documents::openListDocuments(dm, schema, kind, from, to);
 }
 
 void closeEntryDocuments(TDM& dm)
 {
-    data::Dataset& h = dm.ENTET_ENTREES();
-    h.close();
-    for (int line : {kPeriodLine, kFilterLine, kOrderLine})
-        h.restoreSqlLine(line);
+    documents::closeListDocuments(dm, otherEntrySchema());
 }
 
 } // namespace vorta::stock

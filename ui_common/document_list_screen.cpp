@@ -37,11 +37,9 @@ DocumentListScreen::DocumentListScreen(TDM& dm, UserInteraction& ui, Rights righ
 }
 
 DocumentListScreen::DocumentListScreen(const ScreenContext& context, Rights rights, QWidget* parent)
-    : Screen(*context.dm, *context.ui, rights, parent), m_programFolder(context.programFolder),
+    : Screen(context, rights, parent), m_programFolder(context.programFolder),
       m_askExcelFile(context.askExcelFile), m_opener(context.opener), m_company(context.company)
 {
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
 }
 
 DocumentListScreen::~DocumentListScreen()
@@ -105,7 +103,37 @@ void DocumentListScreen::removeDocument()
 void DocumentListScreen::doubleClicked(int column)
 {
     if (m_list)
-        m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+        m_list->doubleClick(isLockColumn(column));
+}
+
+GridColumn DocumentListScreen::lockColumn(const documents::DocumentSchema& schema)
+{
+    return GridColumn::state(schema.locked, QString(), QStringLiteral("Verouillée"), QStringLiteral("Libre"));
+}
+
+GridColumn DocumentListScreen::lockCheckColumn(const documents::DocumentSchema& schema)
+{
+    return GridColumn::check(schema.locked, QString());
+}
+
+GridColumn DocumentListScreen::numberColumn(const documents::DocumentSchema& schema, const QString& caption)
+{
+    return GridColumn::plain(schema.number, caption);
+}
+
+GridColumn DocumentListScreen::dateColumn(const documents::DocumentSchema& schema, const QString& caption)
+{
+    return GridColumn::plain(schema.date, caption);
+}
+
+bool DocumentListScreen::isLockColumn(int column) const
+{
+    return m_list && isLockColumn(column, m_list->schema());
+}
+
+bool DocumentListScreen::isLockColumn(int column, const documents::DocumentSchema& schema) const
+{
+    return !schema.locked.isEmpty() && column >= 0 && column == documentColumn(schema.locked);
 }
 
 void DocumentListScreen::focusedRowChanged()

@@ -38,7 +38,8 @@ class DesktopOpener;
 
 namespace vorta::documents {
 class DocumentList;
-}
+struct DocumentSchema;
+} // namespace vorta::documents
 
 namespace vorta::widgets {
 
@@ -148,6 +149,14 @@ public:
     void forceHidden(const QString& field);
     // The column of the documents grid showing `field` (-1 when none).
     int documentColumn(const QString& field) const;
+    // The documents grid's columns that play a role of the family's schema, named by it rather than
+    // by the screen: the lock as a state in words without caption ("Verouillée" / "Libre") or as a
+    // check box, the number and the date under the captions the list shows.
+    static GridColumn lockColumn(const documents::DocumentSchema& schema);
+    static GridColumn lockCheckColumn(const documents::DocumentSchema& schema);
+    static GridColumn numberColumn(const documents::DocumentSchema& schema, const QString& caption);
+    static GridColumn dateColumn(const documents::DocumentSchema& schema,
+                                 const QString& caption = QStringLiteral("DATE"));
     // The conditions of the documents filter row last applied.
     const std::vector<data::FilterCondition>& documentFilter() const { return m_documentFilter; }
     // The print menu's entry reached by a path of captions (a submenu's own action by its path); none
@@ -207,6 +216,12 @@ protected:
     // filter and neither happens.
     void setDocumentList(documents::DocumentList& list, bool filtersQuery = true);
     documents::DocumentList* documentList() const { return m_list; }
+
+    // `column` (of the documents grid's model, -1 for none) shows the lock column of the document
+    // list's schema (of `schema` for a list that keeps its logic itself); false without a document
+    // list or for a family without a lock.
+    bool isLockColumn(int column) const;
+    bool isLockColumn(int column, const documents::DocumentSchema& schema) const;
 
     // The documents a print runs on: the rows selected in the documents grid, else the focused one
     // (none on an empty list), in the grid's order.

@@ -47,6 +47,13 @@ EntryForm::EntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* paren
     connect(qApp, &QApplication::focusChanged, this, &EntryForm::focusChanged);
 }
 
+EntryForm::EntryForm(const ScreenContext& context, Rights rights, QWidget* parent)
+    : Screen(context, rights, parent),
+      m_inputTap(new EventTap([this](QObject* o, QEvent* e) { noteUserInput(o, e); }, this))
+{
+    connect(qApp, &QApplication::focusChanged, this, &EntryForm::focusChanged);
+}
+
 EntryForm::~EntryForm()
 {
     stopFollowingFocus();
@@ -521,6 +528,40 @@ bool EntryForm::runCheckedSave(const std::function<documents::CheckResult()>& sa
     return true;
 }
 
+bool EntryForm::closeOnSave(const std::function<bool()>& save, const QString& saidOnSave)
+{
+    if (!runSave(save))
+        return false;
+    withoutChecks([&] {
+        if (!saidOnSave.isEmpty())
+            m_ui.status(saidOnSave);
+        accept();
+    });
+    return true;
+}
+
+bool EntryForm::closeOnCheckedSave(const std::function<documents::CheckResult()>& save,
+                                   const QString& saidOnSave)
+{
+    if (!runCheckedSave(save))
+        return false;
+    withoutChecks([&] {
+        if (!saidOnSave.isEmpty())
+            m_ui.status(saidOnSave);
+        accept();
+    });
+    return true;
+}
+
+void EntryForm::watchCheck(QWidget* box, std::function<documents::CheckResult()> check)
+{
+    watchBox(box, {}, [this, check = std::move(check)] {
+        documents::CheckResult result;
+        if (guarded([&] { result = check(); }))
+            followCheck(result);
+    });
+}
+
 void EntryForm::cancelEntry()
 {
     if (m_closed || m_leaving)
@@ -580,6 +621,13 @@ DocumentEntryForm::DocumentEntryForm(TDM& dm, UserInteraction& ui, Rights rights
     // Room for the lines' columns on a 1366 x 768 screen; the header boxes alone would open the
     // window too narrow to read a line.
     resize(1100, 660);
+}
+
+DocumentEntryForm::DocumentEntryForm(const ScreenContext& context, Rights rights, QWidget* parent)
+    : DocumentEntryForm(*context.dm, *context.ui, rights, parent)
+{
+    setModalRunner(context.run);
+    setRightsLookup(context.rights);
 }
 
 DocumentEntryForm::~DocumentEntryForm() = default;

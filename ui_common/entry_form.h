@@ -44,6 +44,10 @@ class EntryForm : public Screen
     Q_OBJECT
 public:
     EntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    // An entry opened from its family's screens: the context's data module, interaction, modal
+    // runner and rights lookup (Screen's context constructor); every right on the document by default.
+    explicit EntryForm(const ScreenContext& context, Rights rights = Rights::all(),
+                       QWidget* parent = nullptr);
     ~EntryForm() override;
 
     // Where the last check sent the focus (for the tests; the screen also moves it there).
@@ -158,6 +162,16 @@ protected:
     // guarded(), a refusal of the checked form sends the focus to the box it names.
     bool runSave(const std::function<bool()>& save);
     bool runCheckedSave(const std::function<documents::CheckResult()>& save);
+    // "Valider" of an entry that closes once its document is stored: runSave / runCheckedSave, then
+    // `saidOnSave` (when given) on the status bar and the screen accepted, with the checks still off.
+    // False when nothing was stored (the screen stays, the focus where the refusal sent it).
+    bool closeOnSave(const std::function<bool()>& save, const QString& saidOnSave = {});
+    bool closeOnCheckedSave(const std::function<documents::CheckResult()>& save,
+                            const QString& saidOnSave = {});
+    // `box`'s exit check answered by the logic (the date's fiscal-year check, a party, a depot...):
+    // once the user has left it, `check` runs inside guarded() and the focus follows its answer
+    // (followCheck). A check that throws is said and sends the focus nowhere.
+    void watchCheck(QWidget* box, std::function<documents::CheckResult()> check);
     bool checksOff() const { return m_checksOff; }
     bool isClosed() const { return m_closed; }
 
@@ -242,6 +256,8 @@ public:
 
 protected:
     DocumentEntryForm(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    explicit DocumentEntryForm(const ScreenContext& context, Rights rights = Rights::all(),
+                               QWidget* parent = nullptr);
     ~DocumentEntryForm() override;
 
     // Label1 showing `title`, added to `layout`.

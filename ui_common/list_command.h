@@ -1,16 +1,21 @@
 #pragma once
 // How a document family's menu command opens its list, declared once by the family: the rights row
-// its buttons follow, the reference datasets its lookups need, how its documents are opened on the
-// period and put back afterwards, and the screen it makes. runListCommand does the rest the same way
-// for every family: the rights read, the list made on the context, opened on the period with its
-// footers, shown through the context's modal runner, its datasets closed.
+// its buttons follow, the reference datasets its lookups need, the schema and kind its documents are
+// opened on over the period (and what else the list needs opened and put back), and the screen it makes.
+// runListCommand does the rest the same way for every family: the rights read, the list made on the context,
+// opened on the period with its footers, shown through the context's modal runner, its datasets closed.
 #include "core/commands/commands.h"
 #include "core/commands/rights.h"
 
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace vorta::documents {
+struct DocumentSchema;
+}
 
 namespace vorta::widgets {
 
@@ -25,7 +30,14 @@ struct ListCommand
     Rights rightsWithoutScreen = Rights::all();
     // Opened when closed, closed afterwards (only those this command opened).
     QStringList datasets;
-    // The documents opened on the period (fiscal year), with the lines and parameters the list needs.
+    // The family's documents: opened on `kind` (and `variant`) and the period (fiscal year) before
+    // `prepare` runs, as the schema says (documents::openListDocuments), and put back after `cleanup`
+    // (closeListDocuments). Null: `prepare` opens what the list shows.
+    const documents::DocumentSchema* schema = nullptr;
+    int kind = 0;
+    QVariant variant;
+    // What the list needs beyond its documents, opened on the period: the reference lists its lookups
+    // read, the parameters of its other queries.
     std::function<void(TDM&, const Period&)> prepare;
     // What prepare changed put back, the list's datasets closed; runs also when the list failed.
     std::function<void(TDM&)> cleanup;

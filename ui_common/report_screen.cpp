@@ -24,7 +24,7 @@
 namespace vorta::widgets {
 
 ReportScreen::ReportScreen(const ScreenContext& context, ReportSetup setup, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_setup(std::move(setup))
+    : Screen(context, Rights::all(), parent), m_ctx(context), m_setup(std::move(setup))
 {
     setObjectName(m_setup.objectName);
     setWindowTitle(m_setup.windowTitle.isEmpty() ? m_setup.title : m_setup.windowTitle);
@@ -206,7 +206,7 @@ void runReportCommand(const ScreenContext& context, const ReportCommand& report,
         if (!screen->dataset().isActive())
             screen->reload();
         screen->FormShow();
-        context.run ? context.run(*screen) : screen->exec();
+        widgets::showThrough(context, *screen);
     };
     command.cleanup = [&](TDM&) {
         if (main && main->isActive())

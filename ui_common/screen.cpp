@@ -7,6 +7,7 @@
 #include "core/settings/ini_file.h"
 #include "core/settings/path_builder.h"
 #include "ui_common/enter_moves_focus.h"
+#include "ui_common/screen_context.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,6 +150,17 @@ void keepScreenSize(const QDialog& dialog, const QString& sizeKey)
 Screen::Screen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_rights(rights)
 {
+}
+
+Screen::Screen(const ScreenContext& context, Rights rights, QWidget* parent)
+    : QDialog(parent), m_dm(*context.dm), m_ui(*context.ui), m_rights(rights), m_runner(context.run),
+      m_rightsLookup(context.rights)
+{
+}
+
+int showThrough(const ScreenContext& context, QDialog& screen)
+{
+    return context.run ? context.run(screen) : screen.exec();
 }
 
 Rights Screen::rightsFor(int screen) const

@@ -35,6 +35,8 @@ QString screenSizesFile();
 // The scroll area fitToScreen put the content of `dialog` in; null while the content fits.
 QScrollArea* screenScrollArea(const QDialog& dialog);
 
+struct ScreenContext;
+
 // Where the company's files are (the third party pictures and archived pages).
 struct CompanyContext
 {
@@ -50,6 +52,9 @@ public:
     using ModalRunner = std::function<int(QDialog&)>;
 
     Screen(TDM& dm, UserInteraction& ui, Rights rights, QWidget* parent = nullptr);
+    // A screen a document subsystem's command opens: on the context's data module and interaction,
+    // showing what it opens through the context's modal runner, with the context's rights lookup.
+    Screen(const ScreenContext& context, Rights rights, QWidget* parent = nullptr);
 
     TDM& dm() const { return m_dm; }
     UserInteraction& interaction() const { return m_ui; }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QWidget;
 
 namespace vorta {
@@ -103,5 +104,9 @@ struct ScreenContext
     ScreenMaker newArticleForm;
     ScreenMaker serialNumbersScreen;
 };
+
+// Shows `screen` modally through the context's modal runner (exec() without one): how a command or
+// an opening function shows the screen it made on the context. Returns the dialog's result.
+int showThrough(const ScreenContext& context, QDialog& screen);
 
 } // namespace vorta::widgets

@@ -1,6 +1,7 @@
 #include "ui_common/show_print.h"
 
 #include "core/report/ui/report_preview_dialog.h"
+#include "documents/printing/print_run.h"
 #include "ui_common/file_choice.h"
 #include "ui_common/screen.h"
 
@@ -21,6 +22,20 @@ void showPrint(const ScreenContext& context, const report::Document& document, Q
         context.run(dialog);
     else
         dialog.exec();
+}
+
+bool showDocumentPrint(const ScreenContext& context, data::Dataset& header,
+                       const documents::DocumentPrint& print, QWidget* parent)
+{
+    // The run lays out nothing without a current document.
+    if (!context.reports || !context.ui)
+        return false;
+    documents::PrintRun run(header, *context.reports, *context.ui);
+    const std::optional<report::Document> doc = run.previewCurrent(print);
+    if (!doc)
+        return false;
+    showPrint(context, *doc, parent);
+    return true;
 }
 
 } // namespace vorta::widgets

@@ -132,6 +132,55 @@ TEST_F(EntryDocuments, TheListFiltersLocksAndDeletesOverItsOwnColumns)
     EXPECT_EQ(h.sqlLine(3), "AND ID_ENT_ENT IS NOT NULL");
 }
 
+// The command opening a list opens its documents from the schema alone: the kind, the variant and
+// the period as parameters, the grid filter neutral whatever the last list left, the period's text
+// (the opening one where the family first shows every date), the order the settings say; closing
+// puts the design text back.
+TEST_F(EntryDocuments, AListOpensItsDocumentsFromItsSchemaAndPutsThemBackAfter)
+{
+    addDocument(101, "1", QDate(2026, 2, 10), "SARL Nour");
+    addDocument(102, "2", QDate(2026, 3, 15), "EURL Atlas");
+    addDocument(103, "3", QDate(2026, 5, 20), "SARL Nour");
+    dm->TR_VORTA.commitRetaining();
+    DocumentSchema schema = entriesSchema();
+    schema.variantParam = "TYPE_PRODUCTION";
+    schema.order = {"order by ENTETE_ENTREES.DATE_FACT", "order by ENTETE_ENTREES.DATE_FACT desc"};
+    data::Dataset& h = dm->ENTET_ENTREES();
+    const QStringList design{h.sqlLine(2), h.sqlLine(3), h.sqlLine(4)};
+    // What a list left behind: a filter of its grid.
+    openHeaders();
+    h.applyFilter(3, {{"DENOMINATION", data::FilterCondition::Contains, "Atlas"}});
+    h.close();
+
+    struct Case
+    {
+        int ascending;
+        QString openingText;
+        QStringList listed;
+    };
+    for (const Case& c : {Case{0, {}, {"2", "1"}}, Case{1, {}, {"1", "2"}},
+                          Case{0, "AND DATE_FACT IS NOT NULL", {"3", "2", "1"}}}) {
+        SCOPED_TRACE(c.ascending);
+        exec("UPDATE PARAMETRES SET ORDER_ASC = :A", {{"A", c.ascending}});
+        dm->PARAMETRES().close();
+        schema.openingPeriodText = c.openingText;
+        openListDocuments(*dm, schema, 2, QDate(2026, 1, 1), QDate(2026, 4, 30), 7);
+        EXPECT_EQ(numbers(), c.listed);
+        EXPECT_EQ(h.param("NATURE_ENTREE").toInt(), 2);
+        EXPECT_EQ(h.param("TYPE_PRODUCTION").toInt(), 7);
+        EXPECT_EQ(h.sqlLine(3), "AND ID_ENT_ENT IS NOT NULL");
+        closeListDocuments(*dm, schema);
+        EXPECT_FALSE(h.isActive());
+        EXPECT_EQ((QStringList{h.sqlLine(2), h.sqlLine(3), h.sqlLine(4)}), design);
+    }
+    // A list made on the opened documents reads them again on the same kind and variant.
+    openListDocuments(*dm, schema, 2, QDate(2026, 1, 1), QDate(2026, 4, 30), 7);
+    EntryList list(*dm, ui, clock, schema, 2, ListUser{7, false});
+    list.setPeriod(QDate(2026, 3, 1), QDate(2026, 12, 31));
+    EXPECT_EQ(numbers(), (QStringList{"3", "2"}));
+    closeListDocuments(*dm, schema);
+}
+
 // "Modifier" and "Supprimer" on a locked document say why nothing happens and how to free it; a
 // document closed with the older ones adds who alone may free it, unless the user is one of them.
 TEST_F(EntryDocuments, ALockedDocumentSaysWhyItIsNeitherChangedNorDeletedAndHowToFreeIt)

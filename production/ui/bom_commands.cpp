@@ -23,7 +23,7 @@ void runBillsCommand(const BomCommandDeps& deps)
     command.show = [&](const Period&) {
         const Rights rights = context.rights ? context.rights(kBillsScreen) : rightsFor(dm, kBillsScreen);
         TNOMENCLATURES screen(context, rights, deps.parent, deps.productionType);
-        context.run ? context.run(screen) : screen.exec();
+        widgets::showThrough(context, screen);
     };
     runScreenCommand(dm, command);
 }

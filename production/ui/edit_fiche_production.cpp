@@ -26,16 +26,12 @@ using widgets::GridColumn;
 
 TEDIT_FICHE_PRODUCTION::TEDIT_FICHE_PRODUCTION(const widgets::ScreenContext& context,
                                                const ProductionSheetOpening& opening, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_opening(opening)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_opening(opening)
 {
     setObjectName(QStringLiteral("TEDIT_FICHE_PRODUCTION"));
     setWindowTitle(QStringLiteral("Edition fiche de production"));
     // Room for the consumption's columns; the boxes alone would open the window too narrow for them.
     resize(1100, 620);
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     ProductionSheetSettings settings;
     settings.isNew = opening.isNew;
     settings.variant = opening.variant;
@@ -441,20 +437,16 @@ bool TEDIT_FICHE_PRODUCTION::eventFilter(QObject* watched, QEvent* event)
 
 void TEDIT_FICHE_PRODUCTION::ValiderClick()
 {
-    withoutChecks([&] {
-        guarded([&] {
-            m_headerBinder->flush();
-            m_productBinder->flush();
-            m_consumptionBinder->flush();
-            const documents::CheckResult saved = m_entry->save();
-            if (!saved.ok) {
-                followCheck(saved);
-                refreshScreen();
-                return;
-            }
+    closeOnCheckedSave([&] {
+        m_headerBinder->flush();
+        m_productBinder->flush();
+        m_consumptionBinder->flush();
+        const documents::CheckResult saved = m_entry->save();
+        if (!saved.ok)
+            refreshScreen();
+        if (saved.ok)
             m_stored = true;
-            accept();
-        });
+        return saved;
     });
 }
 

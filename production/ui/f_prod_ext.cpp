@@ -51,9 +51,9 @@ TF_PROD_EXT::TF_PROD_EXT(const ProductionScreenContext& context, Rights rights, 
     setup.to = m_list->to();
     setup.documents.name = QStringLiteral("ACHATS");
     setup.documents.dataset = &m_list->documents();
-    setup.documents.columns << GridColumn::check("LOCKED", QString())
-                            << GridColumn::plain("NUM_FACT", QString::fromUtf8("N° FICHE"))
-                            << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"))
+    setup.documents.columns << lockCheckColumn(m_list->schema())
+                            << numberColumn(m_list->schema(), QString::fromUtf8("N° FICHE"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup("ID_DEVISES", QStringLiteral("MATIERE PREMIERE PRINCIPALE"),
                                                   listMaterials(dm), "ID_ART", "DESIGNATION")
                             << GridColumn::plain("TOTAL_HT", QStringLiteral("MAT. & EMB."))

@@ -54,11 +54,11 @@ TF_PRODUCTION::TF_PRODUCTION(const ProductionScreenContext& context, int type, R
     setup.to = m_list->to();
     setup.documents.name = QStringLiteral("cxGridDBTableView1");
     setup.documents.dataset = &m_list->documents();
-    setup.documents.columns << GridColumn::check("LOCKED", QString())
+    setup.documents.columns << lockCheckColumn(m_list->schema())
                             << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("MAGASINS"), dm.MAGAZINS(),
                                                   "ID_MAG", "MAGAZIN")
-                            << GridColumn::plain("NUM_FACT", QStringLiteral("NUM"))
-                            << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"));
+                            << numberColumn(m_list->schema(), QStringLiteral("NUM"))
+                            << dateColumn(m_list->schema());
     // The number of sheets of the period, however many the grid has fetched.
     setup.documents.footer = documents::FooterSpec{QString(), {}};
     setup.lines.name = QStringLiteral("PRODUCTION");

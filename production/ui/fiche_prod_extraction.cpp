@@ -48,13 +48,11 @@ Money columnSum(const data::Dataset& d, const QString& field)
 TFICHE_PROD_EXTRACTION::TFICHE_PROD_EXTRACTION(const widgets::ScreenContext& context,
                                                const documents::DocumentSchema& schema, bool isNew,
                                                QWidget* parent, std::function<void()> print, int variant)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_print(std::move(print))
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_print(std::move(print))
 {
     setObjectName(QStringLiteral("TFICHE_PROD_EXTRACTION"));
     setWindowTitle(QString::fromUtf8(kExtractionEntryTitle));
     resize(1100, 640);
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
     ExtractionEntrySettings settings;
     settings.isNew = isNew;
     settings.variant = variant;
@@ -262,21 +260,15 @@ void TFICHE_PROD_EXTRACTION::refreshScreen()
 
 bool TFICHE_PROD_EXTRACTION::saveSheet()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
-            m_headerBinder->flush();
-            const documents::CheckResult result = m_entry->save();
-            if (!result.ok) {
-                followCheck(result);
-                refreshScreen();
-                return;
-            }
+    return runCheckedSave([&] {
+        m_headerBinder->flush();
+        const documents::CheckResult result = m_entry->save();
+        if (!result.ok)
+            refreshScreen();
+        else
             m_stored = true;
-            saved = true;
-        });
+        return result;
     });
-    return saved;
 }
 
 void TFICHE_PROD_EXTRACTION::cxButton1Click()

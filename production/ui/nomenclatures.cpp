@@ -85,15 +85,11 @@ bool billsWithin(const QWidget* widget, const QWidget* container)
 
 TNOMENCLATURES::TNOMENCLATURES(const widgets::ScreenContext& context, Rights rights, QWidget* parent,
                                std::function<int()> productionType)
-    : Screen(*context.dm, *context.ui, rights, parent), m_context(context),
+    : Screen(context, rights, parent), m_context(context),
       m_logic(*context.dm, *context.ui, std::move(productionType))
 {
     setObjectName(QStringLiteral("TNOMENCLATURES"));
     setWindowTitle(QStringLiteral("Nomenclatures"));
-    if (context.run)
-        setModalRunner(context.run);
-    if (context.rights)
-        setRightsLookup(context.rights);
     TDM& dm = *context.dm;
 
     auto* layout = new QVBoxLayout(this);

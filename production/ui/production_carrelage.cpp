@@ -26,9 +26,9 @@ TPRODUCTION_CARRELAGE::TPRODUCTION_CARRELAGE(const ProductionScreenContext& cont
     setup.to = m_list->to();
     setup.documents.name = QStringLiteral("ACHATS");
     setup.documents.dataset = &m_list->documents();
-    setup.documents.columns << GridColumn::check("LOCKED", QString())
-                            << GridColumn::plain("NUM_FACT", QString::fromUtf8("N° FICHE"))
-                            << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"))
+    setup.documents.columns << lockCheckColumn(m_list->schema())
+                            << numberColumn(m_list->schema(), QString::fromUtf8("N° FICHE"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup("ID_FOURN", QStringLiteral("EQUIPE"), crews, "ID_CHAUFFEUR",
                                                   "NOM");
     setup.documents.footer = documents::FooterSpec{QStringLiteral("Nombre de facture"), {}};

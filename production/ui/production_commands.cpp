@@ -33,16 +33,13 @@ void runSheetList(const ProductionCommandDeps& deps, int type)
         QStringLiteral("REGLEMENTS"), QStringLiteral("PF"),         QStringLiteral("FAMILLES_ARTICLES"),
         QStringLiteral("UNITES"),     QStringLiteral("MAGAZINS"),   QStringLiteral("DESTINATION"),
         QStringLiteral("CAMIONS"),    QStringLiteral("CHAUFFEURS"), QStringLiteral("ARTICLES")};
-    command.prepare = [type](TDM& dm, const Period& period) {
-        openProductionSheets(dm, type, period.du, period.au);
-    };
+    command.schema = &productionSchema();
+    command.kind = kProductionKind;
+    command.variant = type;
     command.make = [&](Rights rights) {
         return std::make_unique<TF_PRODUCTION>(c, type, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) {
-        closeProductionSheets(dm);
-        closeStockMovements(dm);
-    };
+    command.cleanup = [](TDM& dm) { closeStockMovements(dm); };
     widgets::runListCommand(c, command);
 }
 
@@ -53,16 +50,13 @@ void runTileList(const ProductionCommandDeps& deps, int stage)
     widgets::ListCommand command;
     command.rightsScreen = kProductionScreen;
     command.datasets = {QStringLiteral("MAGAZINS"), QStringLiteral("CHAUFFEURS"), QStringLiteral("ARTICLES")};
-    command.prepare = [stage](TDM& dm, const Period& period) {
-        openTileSheets(dm, stage, period.du, period.au);
-    };
+    command.schema = &tileSchema();
+    command.kind = kProductionKind;
+    command.variant = stage;
     command.make = [&](Rights rights) {
         return std::make_unique<TPRODUCTION_CARRELAGE>(c, stage, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) {
-        closeTileSheets(dm);
-        closeStockMovements(dm);
-    };
+    command.cleanup = [](TDM& dm) { closeStockMovements(dm); };
     widgets::runListCommand(c, command);
 }
 
@@ -74,10 +68,7 @@ void runProductionEntries(const ProductionCommandDeps& deps)
     command.datasets = {QStringLiteral("DOSSIERS")};
     command.show = [&](const Period& period) {
         TMVT_ENTREE_PRODUCTION screen(c, period.du, period.au, deps.parent);
-        if (c.run)
-            c.run(screen);
-        else
-            screen.exec();
+        widgets::showThrough(c, screen);
     };
     command.cleanup = [](TDM& dm) {
         if (dm.hasDataset(QStringLiteral("MVT_ENTREE_PRODUCTION")))
@@ -96,18 +87,15 @@ void runExtractionList(const ProductionCommandDeps& deps, int type)
         QStringLiteral("REGLEMENTS"), QStringLiteral("PF"),          QStringLiteral("UNITES"),
         QStringLiteral("MAGAZINS"),   QStringLiteral("DESTINATION"), QStringLiteral("CAMIONS"),
         QStringLiteral("CHAUFFEURS"), QStringLiteral("ARTICLES"),    QStringLiteral("normes")};
-    command.prepare = [type](TDM& dm, const Period& period) {
-        openProductionSheets(dm, type, period.du, period.au);
-    };
+    command.schema = &productionSchema();
+    command.kind = kProductionKind;
+    command.variant = type;
     command.make = [&](Rights rights) -> std::unique_ptr<widgets::DocumentListScreen> {
         if (type == kDerivedProducts)
             return std::make_unique<TF_PROD_DERIVES>(c, rights, deps.parent);
         return std::make_unique<TF_PROD_EXT>(c, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) {
-        closeProductionSheets(dm);
-        closeStockMovements(dm);
-    };
+    command.cleanup = [](TDM& dm) { closeStockMovements(dm); };
     widgets::runListCommand(c, command);
 }
 
@@ -119,10 +107,7 @@ void runExtractionRates(const ProductionCommandDeps& deps, const QString& rateCa
     command.datasets = {QStringLiteral("PF"), QStringLiteral("normes"), QStringLiteral("DOSSIERS")};
     command.show = [&](const Period&) {
         TTAUX_EXCTRACTION screen(c, rateCaption, deps.parent);
-        if (c.run)
-            c.run(screen);
-        else
-            screen.exec();
+        widgets::showThrough(c, screen);
     };
     command.cleanup = [](TDM& dm) {
         for (const char* name : {"MATIERES", "EMBALLAGE", "TAUX_EXTRACTION", "EMBALLAGES"})

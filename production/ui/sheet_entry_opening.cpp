@@ -14,10 +14,7 @@ bool showProductionSheetEntry(const widgets::ScreenContext& context, const Produ
     if (!withGenerator.generate)
         withGenerator.generate = programConsumption(*context.dm);
     TEDIT_FICHE_PRODUCTION entry(context, withGenerator, parent);
-    if (context.run)
-        context.run(entry);
-    else
-        entry.exec();
+    widgets::showThrough(context, entry);
     return entry.stored();
 }
 

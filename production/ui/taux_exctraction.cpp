@@ -37,8 +37,7 @@ QPushButton* ratesButton(const QString& text, const char* name, QWidget* parent,
 
 TTAUX_EXCTRACTION::TTAUX_EXCTRACTION(const widgets::ScreenContext& context, const QString& rateCaption,
                                      QWidget* parent, std::function<int()> productionType)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent),
-      m_logic(*context.dm, *context.ui, std::move(productionType))
+    : Screen(context, Rights::all(), parent), m_logic(*context.dm, *context.ui, std::move(productionType))
 {
     setObjectName(QStringLiteral("TTAUX_EXCTRACTION"));
     setWindowTitle(QString::fromUtf8(kRatesTitle));

@@ -42,7 +42,7 @@ data::Dataset& tileGradeList(TDM& dm, const QString& name, const QStringList& gr
 } // namespace
 
 TileSheetForm::TileSheetForm(const widgets::ScreenContext& context, int stage, bool isNew, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context)
 {
     const bool polishing = stage == kTilePolishing;
     setObjectName(polishing ? QStringLiteral("TPROD_PROCES_2") : QStringLiteral("TPROD_PROCES_1"));
@@ -50,10 +50,6 @@ TileSheetForm::TileSheetForm(const widgets::ScreenContext& context, int stage, b
         QString::fromUtf8(polishing ? tile_texts::kPolishingTitle : tile_texts::kPressTitle);
     setWindowTitle(title);
     resize(900, polishing ? 640 : 480);
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     m_entry =
         std::make_unique<TileSheetEntry>(m_dm, m_ui, TileSheetSettings{stage, isNew, context.stockGuard});
     TileSheetEntry& e = *m_entry;
@@ -168,11 +164,9 @@ TileSheetForm::TileSheetForm(const widgets::ScreenContext& context, int stage, b
     }
     bindField(documents::EntryField::Date, DATE);
     bindField(documents::EntryField::Quantity, polishing ? cxGrid1 : cxGrid2);
-    watchBox(DATE, {}, [this] {
-        guarded([&] {
-            m_headerBinder->flush();
-            followCheck(m_entry->dateExit());
-        });
+    watchCheck(DATE, [this] {
+        m_headerBinder->flush();
+        return m_entry->dateExit();
     });
     followLinesGrid(
         m_grids, [this] { gridFocus(QApplication::focusWidget()); }, [this] { gridFocus(nullptr); });
@@ -274,17 +268,12 @@ void TileSheetForm::flushAll()
 
 void TileSheetForm::cxButton1Click()
 {
-    withoutChecks([&] {
-        guarded([&] {
-            flushAll();
-            const documents::CheckResult saved = m_entry->save();
-            if (!saved.ok) {
-                followCheck(saved);
-                return;
-            }
+    closeOnCheckedSave([&] {
+        flushAll();
+        const documents::CheckResult saved = m_entry->save();
+        if (saved.ok)
             m_stored = true;
-            accept();
-        });
+        return saved;
     });
 }
 
@@ -300,10 +289,7 @@ bool showTileSheet(const widgets::ScreenContext& context, int stage, bool isNew,
         form = std::make_unique<TPROD_PROCES_2>(context, isNew, parent);
     else
         form = std::make_unique<TPROD_PROCES_1>(context, isNew, parent);
-    if (context.run)
-        context.run(*form);
-    else
-        form->exec();
+    widgets::showThrough(context, *form);
     return form->stored();
 }
 

@@ -23,7 +23,7 @@ void ensureTransportSuppliers(TDM& dm)
 }
 
 TBON_TR_ACHATS::TBON_TR_ACHATS(const PurchaseScreenContext& context, PurchaseEntry& entry, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_entry(entry)
+    : Screen(context, Rights::all(), parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("BON_TR_ACHATS"));
     setWindowTitle(QStringLiteral("Bon de transport"));

@@ -76,13 +76,11 @@ NewArticleRates newArticleRates(const QString& programFolder)
 } // namespace
 
 TEDIT_ACHAT::TEDIT_ACHAT(const PurchaseScreenContext& context, bool isNew, QWidget* parent)
-    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<PurchaseEntry>(*context.dm, *context.ui, *context.clock,
                                               context.registerPortal, isNew))
 {
     setObjectName(QStringLiteral("EDIT_ACHAT"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     const documents::DocumentKind* kind = purchaseKinds().find(m_entry->kind());
     setWindowTitle(kind ? kind->addTitle : purchaseKinds().at(kPurchase).addTitle);
     buildWindow();
@@ -194,7 +192,7 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
 
     followChanges(h);
     for (QWidget* box : {static_cast<QWidget*>(CODE_FOURN), static_cast<QWidget*>(FOURNISSEUR)})
-        watchBox(box, {}, [this] { followCheck(m_entry->supplierExit()); });
+        watchCheck(box, [this] { return m_entry->supplierExit(); });
     // Going from one supplier box to the other is no leaving of the supplier.
     letReach(CODE_FOURN, {FOURNISSEUR});
     letReach(FOURNISSEUR, {CODE_FOURN});
@@ -205,11 +203,11 @@ void TEDIT_ACHAT::buildHeader(QVBoxLayout* main)
     bindField(documents::EntryField::PaymentMode, REGLEMENT);
     for (QWidget* box : {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(AUTRES),
                          static_cast<QWidget*>(TRANSPORT_LOCAL)})
-        watchBox(box, {}, [this] { followCheck(m_entry->invoiceNumberExit()); });
+        watchCheck(box, [this] { return m_entry->invoiceNumberExit(); });
     for (QLineEdit* box : {DATE_FACT, DATE_SAISIE, DATE_ECHEANCE})
-        watchBox(box, {}, [this] { followCheck(m_entry->invoiceDateExit()); });
+        watchCheck(box, [this] { return m_entry->invoiceDateExit(); });
     for (QWidget* box : {static_cast<QWidget*>(DEPOT), static_cast<QWidget*>(CHAUFFEUR)})
-        watchBox(box, {}, [this] { followCheck(m_entry->depotExit()); });
+        watchCheck(box, [this] { return m_entry->depotExit(); });
     watchBox(
         REGLEMENT, [this] { guarded([&] { m_entry->paymentModeEnter(); }); },
         [this] { followCheck(m_entry->paymentModeExit()); });
@@ -540,12 +538,10 @@ bool TEDIT_ACHAT::eventFilter(QObject* watched, QEvent* event)
 
 void TEDIT_ACHAT::cxButton5Click()
 {
-    if (runSave([&] {
+    if (!closeOnSave([&] {
             m_binder->flush();
             return m_entry->save();
         }))
-        accept();
-    else
         refreshFooter();
 }
 

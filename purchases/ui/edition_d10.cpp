@@ -20,6 +20,7 @@
 #include "ui_common/grid_export.h"
 #include "ui_common/list_pick_delegate.h"
 #include "ui_common/lookup_box.h"
+#include "ui_common/show_print.h"
 
 #include <QCheckBox>
 #include <QCursor>
@@ -76,12 +77,10 @@ bool editImportFile(widgets::Screen& opener, const PurchaseScreenContext& contex
 }
 
 TEDITION_D10::TEDITION_D10(const PurchaseScreenContext& context, bool isNew, QWidget* parent)
-    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<ImportFileEntry>(*context.dm, *context.ui, *context.clock, isNew))
 {
     setObjectName(QStringLiteral("EDITION_D10"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     setWindowTitle(QString::fromUtf8(kTitle));
     Dataset& h = m_dm.ENTET_ENTREES();
     // The supplier box offers the suppliers, whatever the opener left the third parties on.
@@ -237,9 +236,9 @@ void TEDITION_D10::buildHeader(QVBoxLayout* main)
         if (!m_entry->amountExit().ok)
             sendFocus(MNTFACT);
     });
-    watchBox(FOURNISSEUR, {}, [this] { followCheck(m_entry->supplierExit()); });
-    watchBox(DTDOS, {}, [this] { followCheck(m_entry->fileDateExit()); });
-    watchBox(DTD10, {}, [this] { followCheck(m_entry->d10DateExit()); });
+    watchCheck(FOURNISSEUR, [this] { return m_entry->supplierExit(); });
+    watchCheck(DTDOS, [this] { return m_entry->fileDateExit(); });
+    watchCheck(DTD10, [this] { return m_entry->d10DateExit(); });
     for (QLineEdit* box : {ND10, NLC, DTLC, NFACT, DTFACT, DATE_ECHEANCE, FRET, FREDA, CVD10, TDD, TRANSP,
                            TTRANSIT, TAUTRES, PRECOMPTE_DEPOT, CBM, autres_charges, DATE_SAISIE})
         watchBox(box);
@@ -257,7 +256,7 @@ void TEDITION_D10::buildLines(QVBoxLayout* lines)
     m_binder->add(DEPOT);
     DEPOT->setPicker([this] { return m_ctx.pickList && m_ctx.pickList(m_ctx, MasterList::Depots, this); });
     bindField(documents::EntryField::Depot, DEPOT);
-    watchBox(DEPOT, {}, [this] { followCheck(m_entry->depotExit()); });
+    watchCheck(DEPOT, [this] { return m_entry->depotExit(); });
     STOCKER =
         m_binder->checkBox(QStringLiteral("STOCKER"), QStringLiteral("Stocker les produits"), 1, 0, this);
     DETTE =
@@ -497,12 +496,11 @@ bool TEDITION_D10::eventFilter(QObject* watched, QEvent* event)
 
 void TEDITION_D10::cxButton5Click()
 {
-    if (runSave([&] {
-            m_binder->flush();
-            return m_entry->save();
-        }))
-        accept();
-    else if (m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_D10")).isNull())
+    const bool saved = closeOnSave([&] {
+        m_binder->flush();
+        return m_entry->save();
+    });
+    if (!saved && m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_D10")).isNull())
         sendFocus(DTD10);
     refreshFooter();
 }
@@ -586,10 +584,7 @@ void TEDITION_D10::printReception(const QString& layout)
             h.post();
             h.edit();
         }
-        documents::PrintRun run(h, *m_ctx.reports, m_ui);
-        if (const std::optional<report::Document> document =
-                run.previewCurrent(purchaseDocumentPrint(m_dm, layout, m_ctx.archiveFolder)))
-            showPurchasePreview(m_ctx, *document, *this);
+        widgets::showDocumentPrint(m_ctx, h, purchaseDocumentPrint(m_dm, layout, m_ctx.archiveFolder), this);
     });
 }
 

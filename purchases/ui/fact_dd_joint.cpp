@@ -25,11 +25,9 @@ using widgets::GridColumn;
 
 TFACT_DD_JOINT::TFACT_DD_JOINT(const PurchaseScreenContext& context, const QStringList& kinds,
                                const QString& title, QWidget* parent, AttachedInvoicesUse use)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_use(use),
-      m_invoices(*context.dm, *context.ui)
+    : Screen(context, Rights::all(), parent), m_ctx(context), m_use(use), m_invoices(*context.dm, *context.ui)
 {
     setObjectName(QStringLiteral("FACT_DD_JOINT"));
-    setModalRunner(context.run);
     setWindowTitle(title);
     resize(900, 600);
     m_invoices.open();

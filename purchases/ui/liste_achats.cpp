@@ -68,11 +68,11 @@ void TLISTE_ACHATS::buildWindow()
     Dataset& modes = documents::opened(m_dm.ds(QStringLiteral("REGLEMENTS")));
     Dataset& suppliers = documents::opened(m_dm.ds(QStringLiteral("ALL_FOURNISSEURS")));
     setup.documents.columns
-        << flag("LOCKED", "Verouillée", "Libre") << flag("REGLEE", "Réglée", "Non réglée")
+        << lockColumn(m_list->schema()) << flag("REGLEE", "Réglée", "Non réglée")
         << flag("FACTURE", "Facturés OUI", "Facturés NON")
-        << GridColumn::plain(QStringLiteral("NUM_DOS"), QStringLiteral("B.R."))
+        << numberColumn(m_list->schema(), QStringLiteral("B.R."))
         << GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT"))
-        << GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE"))
+        << dateColumn(m_list->schema())
         << GridColumn::plain(QStringLiteral("DATE_SAISIE"), QStringLiteral("SAISIE"))
         << GridColumn::lookup(QStringLiteral("ID_FOURN"), QStringLiteral("CODE"), suppliers,
                               QStringLiteral("ID_CLIENT"), QStringLiteral("CODE"))

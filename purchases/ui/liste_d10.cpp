@@ -24,14 +24,14 @@ using widgets::GridColumn;
 
 namespace {
 
-QList<GridColumn> importFileColumns(Dataset& currencies)
+QList<GridColumn> importFileColumns(const documents::DocumentSchema& schema, Dataset& currencies)
 {
     auto plain = [](const char* field, const char* caption) {
         return GridColumn::plain(QLatin1String(field), QString::fromUtf8(caption));
     };
-    return {GridColumn::state(QStringLiteral("LOCKED"), QString(), QStringLiteral("Verouillée"),
-                              QStringLiteral("Libre")),
-            plain("NUM_DOS", "DOS"), plain("DATE_DOS", "DATE DOS"), plain("NUM_D10", "N° DD"),
+    using List = widgets::DocumentListScreen;
+    return {List::lockColumn(schema), List::numberColumn(schema, QStringLiteral("DOS")),
+            List::dateColumn(schema, QStringLiteral("DATE DOS")), plain("NUM_D10", "N° DD"),
             plain("DATE_D10", "DATE DD"), plain("DATE_ECHEANCE", "ECHEANCE"),
             plain("DENOMINATION", "FOURNISSEURS"),
             GridColumn::lookup(QStringLiteral("ID_DEVISES"), QStringLiteral("DEVISE"), currencies,
@@ -109,7 +109,8 @@ void TLISTE_D10::buildWindow()
     setup.to = m_list->to();
     setup.documents.name = QStringLiteral("LISTEDD");
     setup.documents.dataset = &m_list->documents();
-    setup.documents.columns = importFileColumns(documents::opened(m_dm.ds(QStringLiteral("DEVISES"))));
+    setup.documents.columns =
+        importFileColumns(m_list->schema(), documents::opened(m_dm.ds(QStringLiteral("DEVISES"))));
     setup.documents.prepare = [](widgets::DatasetGrid& g) {
         g.setColumnHidden(21, true); // FONCTIONNEMENT
     };

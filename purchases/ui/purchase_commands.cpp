@@ -27,8 +27,9 @@ void runPurchaseList(const PurchaseCommandDeps& deps, const documents::DocumentK
     widgets::ListCommand command;
     command.rightsScreen = kind.screenNumber;
     command.datasets = kind.referenceDatasets;
-    command.prepare = [&](TDM& dm, const Period& period) {
-        stock::openEntryDocuments(dm, purchaseSchema(), kind.nature, period.du, period.au);
+    command.schema = &purchaseSchema();
+    command.kind = kind.nature;
+    command.prepare = [&](TDM& dm, const Period&) {
         documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), 0);
         data::Dataset& articles = dm.ARTICLES();
         articles.close();
@@ -39,7 +40,6 @@ void runPurchaseList(const PurchaseCommandDeps& deps, const documents::DocumentK
         return std::make_unique<TLISTE_ACHATS>(c, kind.nature, rights, deps.parent);
     };
     command.cleanup = [](TDM& dm) {
-        stock::closeEntryDocuments(dm);
         dm.CLIENTS().close();
         dm.ARTICLES().close();
         dm.ARTICLES().setSqlLine(1, kEveryArticle);
@@ -57,11 +57,12 @@ void runImportFileList(const PurchaseCommandDeps& deps)
     command.datasets = {QStringLiteral("DEVISES"),  QStringLiteral("REGLEMENTS"),
                         QStringLiteral("MAGAZINS"), QStringLiteral("DESTINATION"),
                         QStringLiteral("CAMIONS"),  QStringLiteral("CHAUFFEURS")};
-    command.prepare = [](TDM& dm, const Period& period) {
+    command.schema = &importFileSchema();
+    command.kind = kImportFile;
+    command.prepare = [](TDM& dm, const Period&) {
         ensurePurchaseQueries(dm);
         documents::opened(dm.ds(QStringLiteral("ALL_FOURNISSEURS")));
         documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), 0);
-        openImportFiles(dm, period.du, period.au);
         data::Dataset& articles = dm.ARTICLES();
         articles.close();
         articles.setSqlLine(1, QStringLiteral("WHERE matiere <> 1"));
@@ -69,7 +70,6 @@ void runImportFileList(const PurchaseCommandDeps& deps)
     };
     command.make = [&](Rights rights) { return std::make_unique<TLISTE_D10>(c, rights, deps.parent); };
     command.cleanup = [](TDM& dm) {
-        closeImportFiles(dm);
         dm.CLIENTS().close();
         dm.ARTICLES().close();
         dm.ARTICLES().setSqlLine(1, kEveryArticle);

@@ -266,10 +266,11 @@ void PurchaseListPrints::addPanes()
     };
     cxGridDBTableView1 =
         readOnlyGrid(flat, ui, "cxGridDBTableView1",
-                     {flag("LOCKED", "Verouillée", "Libre"), flag("FACTURE", "Facturés OUI", "Facturés NON"),
-                      GridColumn::plain(QStringLiteral("NUM_DOS"), QStringLiteral("B.R.")),
+                     {widgets::DocumentListScreen::lockColumn(purchaseSchema()),
+                      flag("FACTURE", "Facturés OUI", "Facturés NON"),
+                      widgets::DocumentListScreen::numberColumn(purchaseSchema(), QStringLiteral("B.R.")),
                       GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT")),
-                      GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE")),
+                      widgets::DocumentListScreen::dateColumn(purchaseSchema()),
                       GridColumn::plain(QStringLiteral("DATE_SAISIE"), QStringLiteral("SAISIE")),
                       GridColumn::plain(QStringLiteral("DATE_ECHEANCE"), QStringLiteral("ECHEANCE")),
                       GridColumn::plain(QStringLiteral("DENOMINATION"), QStringLiteral("FOURNISSEUR")),
@@ -316,7 +317,7 @@ void PurchaseListPrints::cxGridDBTableView1DblClick(int column)
         return;
     const int flatRow = flat.recNo();
     const bool onLock =
-        column >= 0 && column == cxGridDBTableView1->columnsModel()->columnOf(QStringLiteral("LOCKED"));
+        column >= 0 && column == cxGridDBTableView1->columnsModel()->columnOf(m_list.list().schema().locked);
     m_list.guarded([&] {
         h.moveTo(*at);
         if (m_list.list().doubleClick(onLock)) {
@@ -548,10 +549,8 @@ void registerPurchaseReportCommands(CommandTable& table,
         if (d.isEmpty())
             return;
         widgets::ReportScreen screen(ctx, purchasesByProduct(dm, from, to), parent);
-        screen.setModalRunner(ctx.run);
-        screen.setRightsLookup(ctx.rights);
         screen.FormShow();
-        ctx.run ? ctx.run(screen) : screen.exec();
+        widgets::showThrough(ctx, screen);
     };
     table.add(std::move(c));
 }

@@ -48,12 +48,12 @@ TLISTE_BC_F::TLISTE_BC_F(const PurchaseScreenContext& context, Rights rights, QW
     setup.to = m_list->to();
     setup.documents.name = QStringLiteral("VENTES");
     setup.documents.dataset = &m_list->documents();
-    GridColumn locked = GridColumn::plain("LOCKED", QString());
+    GridColumn locked = GridColumn::plain(m_list->schema().locked, QString());
     locked.format = [](const QVariant& v) {
         return v.toLongLong() == 1 ? QStringLiteral("Validé") : QStringLiteral("Ouvert");
     };
-    setup.documents.columns << locked << GridColumn::plain("NUM_BC", QStringLiteral("N° B.C."))
-                            << GridColumn::plain("DATE_BC", QStringLiteral("DATE"))
+    setup.documents.columns << locked << numberColumn(m_list->schema(), QStringLiteral("N° B.C."))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup("ID_TIER", QStringLiteral("FOURNISSEURS"), m_dm.CLIENTS(),
                                                   "ID_CLIENT", "DENOMINATION")
                             << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL H.T."))
@@ -138,17 +138,15 @@ void TLISTE_BC_F::showEntry(bool)
 
 void TLISTE_BC_F::doubleClicked(int column)
 {
-    m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+    m_list->toggleLock(isLockColumn(column));
 }
 
 // ------------------------------------------------------------------ entry
 
 TEDIT_BC_F::TEDIT_BC_F(const PurchaseScreenContext& context, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("EDIT_BC_F"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_entry = std::make_unique<SupplierOrderEntry>(m_dm, m_ui);
     buildWindow();
     followLinesGrid(
@@ -282,10 +280,10 @@ void TEDIT_BC_F::buildWindow()
     bindField(documents::EntryField::Supplier, Fournisseur);
     bindField(documents::EntryField::PaymentMode, REGLEMENT);
     for (QWidget* box : {static_cast<QWidget*>(NUM_FACT), static_cast<QWidget*>(NUM_PROF)})
-        watchBox(box, {}, [this] { followCheck(m_entry->numberCheck()); });
+        watchCheck(box, [this] { return m_entry->numberCheck(); });
     for (QWidget* box : {static_cast<QWidget*>(DATE_FACT), static_cast<QWidget*>(DATE_PROF)})
-        watchBox(box, {}, [this] { followCheck(m_entry->dateCheck()); });
-    watchBox(Fournisseur, {}, [this] { followCheck(m_entry->supplierCheck()); });
+        watchCheck(box, [this] { return m_entry->dateCheck(); });
+    watchCheck(Fournisseur, [this] { return m_entry->supplierCheck(); });
     watchBox(REGLEMENT, {}, [this] {
         guarded([&] {
             followCheck(m_entry->paymentModeCheck());
@@ -351,23 +349,12 @@ void TEDIT_BC_F::lastColumnEnter()
 
 void TEDIT_BC_F::ValiderClick()
 {
-    documents::CheckResult result;
-    bool ran = false;
-    withoutChecks([&] {
-        guarded([&] {
+    closeOnCheckedSave(
+        [&] {
             m_binder->flush();
-            result = m_entry->validate();
-            ran = true;
-        });
-    });
-    if (!ran)
-        return;
-    if (!result.ok) {
-        followCheck(result);
-        return;
-    }
-    m_ui.status(QStringLiteral("Bon de commande enregistré"));
-    accept();
+            return m_entry->validate();
+        },
+        QStringLiteral("Bon de commande enregistré"));
 }
 
 void TEDIT_BC_F::ImprimerClick()
@@ -376,10 +363,9 @@ void TEDIT_BC_F::ImprimerClick()
         return;
     guarded([&] {
         m_binder->flush();
-        documents::PrintRun run(m_dm.ds(QStringLiteral("ENTET_BC_F")), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(
-                supplierOrderPrint(m_dm, supplierOrderPrintCommands().front().layout, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(
+            m_ctx, m_dm.ds(supplierOrderSchema().headerDataset),
+            supplierOrderPrint(m_dm, supplierOrderPrintCommands().front().layout, m_ctx.archiveFolder), this);
     });
 }
 
@@ -426,10 +412,8 @@ void registerSupplierOrderCommand(CommandTable& table, std::function<PurchaseScr
         command.rightsScreen = kSupplierOrderRights;
         command.datasets = {QStringLiteral("UNITES"), QStringLiteral("FAMILLES_ARTICLES"),
                             QStringLiteral("ARTICLES"), QStringLiteral("REGLEMENTS")};
+        command.schema = &supplierOrderSchema();
         command.prepare = [](TDM& d, const Period&) {
-            data::Dataset& orders = d.ds(QStringLiteral("ENTET_BC_F"));
-            orders.close();
-            orders.open();
             data::Dataset& suppliers = d.CLIENTS();
             suppliers.close();
             suppliers.setParam(QStringLiteral("C"), 0);
@@ -439,7 +423,6 @@ void registerSupplierOrderCommand(CommandTable& table, std::function<PurchaseScr
             return std::make_unique<TLISTE_BC_F>(ctx, rights, parent);
         };
         command.cleanup = [](TDM& d) {
-            d.ds(QStringLiteral("ENTET_BC_F")).close();
             d.ds(QStringLiteral("LIGNES_BC_F")).close();
             PIED_BC_F(d).close();
             d.CLIENTS().close();

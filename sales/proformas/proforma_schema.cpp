@@ -28,6 +28,8 @@ documents::DocumentSchema buildSchema()
     s.fromParam = QStringLiteral("D1");
     s.toParam = QStringLiteral("D2");
     s.periodText = QStringLiteral("WHERE DATE_FACT BETWEEN :D1 AND :D2");
+    // The list opens on every proforma, the period applying once the user changes it.
+    s.openingPeriodText = QString::fromLatin1(kEveryDatedProforma);
     s.gridFilterSlot = QString::fromLatin1(select_slots::kGridFilter);
     s.noGridFilter = QStringLiteral("and ID_PROF is not null");
     const QString lock = QStringLiteral("PROFORMA.NUM_FACT");

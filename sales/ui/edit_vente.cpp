@@ -26,12 +26,10 @@ using widgets::DataBinder;
 using widgets::LookupBox;
 
 TEDIT_VENTE::TEDIT_VENTE(const SalesScreenContext& context, const EntryRequest& request, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_request(request)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_request(request)
 {
     setObjectName(QStringLiteral("EDIT_VENTE"));
     setTag(request.kind);
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
 
     // FormCreate: the document's logic (savepoint, counter-sale set-up) before the boxes show it.
     EntryOptions options;
@@ -523,19 +521,13 @@ void TEDIT_VENTE::cancelDocument()
 
 void TEDIT_VENTE::validerClick()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
+    if (closeOnSave([&] {
             // A cell being typed in and the boxes' pending texts go into their fields first.
             commitOpenEditor();
             m_binder->flush();
-            saved = m_entry->save();
-        });
-    });
-    if (saved) {
-        accept();
+            return m_entry->save();
+        }))
         return;
-    }
     data::Dataset& s = m_dm.SORTIES();
     if (!s.isActive() || s.isEmpty())
         sendFocus(DETAIL_VENTE);

@@ -75,7 +75,7 @@ QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
 // ------------------------------------------------------------------ TBON_TRANSPORT
 
 TBON_TRANSPORT::TBON_TRANSPORT(const SalesScreenContext& context, SalesEntry& entry, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_entry(entry)
+    : Screen(context, Rights::all(), parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("BON_TRANSPORT"));
     setWindowTitle(QStringLiteral("Bon de transport"));
@@ -148,7 +148,7 @@ void TBON_TRANSPORT::cxButton1Click()
 TVENTE_CLIENT_PRODUITS::TVENTE_CLIENT_PRODUITS(const SalesScreenContext& context, const QVariant& customer,
                                                const QString& name, const QDate& from, const QDate& to,
                                                QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_customer(customer)
+    : Screen(context, Rights::all(), parent), m_ctx(context), m_customer(customer)
 {
     setObjectName(QStringLiteral("VENTE_CLIENT_PRODUITS"));
     setWindowTitle(QStringLiteral("Ventes Par client/Produits"));

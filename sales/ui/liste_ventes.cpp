@@ -92,18 +92,17 @@ void TLISTE_VENTES::buildWindow()
     setup.documents.name = QStringLiteral("VENTES");
     setup.documents.dataset = &m_list->documents();
     QList<GridColumn>& columns = setup.documents.columns;
-    columns << GridColumn::state(QStringLiteral("LOCKED"), QString(), QStringLiteral("Verouillée"),
-                                 QStringLiteral("Libre"))
+    const documents::DocumentSchema& schema = m_list->schema();
+    columns << lockColumn(schema)
             << GridColumn::state(QStringLiteral("CLASSE"), QStringLiteral("CLASSE"), QStringLiteral("Classé"),
                                  QStringLiteral("N'est pas classé"))
-            << GridColumn::state(QStringLiteral("VEROUILLE"), QStringLiteral("V"),
-                                 QStringLiteral("Verouillée"), QStringLiteral("N'est Pas Verouillée"))
+            << GridColumn::state(schema.closed, QStringLiteral("V"), QStringLiteral("Verouillée"),
+                                 QStringLiteral("N'est Pas Verouillée"))
             << GridColumn::state(QStringLiteral("CESSION"), QStringLiteral("CESSION"),
                                  QStringLiteral("Factures de cessions"), QStringLiteral("Factures de ventes"))
             << GridColumn::state(QStringLiteral("REGLEE"), QStringLiteral("REGLEE"), QStringLiteral("Réglée"),
                                  QStringLiteral("Non réglée"))
-            << GridColumn::plain("NUM_PIECE", k.numberColumn)
-            << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
+            << numberColumn(schema, k.numberColumn) << dateColumn(schema)
             << GridColumn::plain("DATE_ECHEANCE", QStringLiteral("DATE_ECHEANCE"))
             << GridColumn::plain("DATE_RECEPTION", QStringLiteral("DATE_RECEPTION"))
             << GridColumn::plain("CHAUFFEUR", QStringLiteral("CHAUFFEUR"))
@@ -128,16 +127,14 @@ void TLISTE_VENTES::buildWindow()
             std::remove_if(columns.begin(), columns.end(),
                            [&](const GridColumn& c) { return !m_shape.documentFields.contains(c.field); }),
             columns.end());
-    setup.documents.prepare = [](DatasetGrid& g) {
-        const auto column = [&g](const char* field) {
-            return g.columnsModel()->columnOf(QLatin1String(field));
-        };
+    setup.documents.prepare = [locked = schema.locked, closed = schema.closed](DatasetGrid& g) {
+        const auto column = [&g](const QString& field) { return g.columnsModel()->columnOf(field); };
         g.setSelectionMode(QAbstractItemView::ExtendedSelection);
         g.setSelectionBehavior(QAbstractItemView::SelectRows);
-        g.setColumnHidden(column("VEROUILLE"), true);
-        g.setColumnHidden(column("REPRESENTANT"), true);
-        g.horizontalHeader()->resizeSection(column("LOCKED"), 80);
-        g.horizontalHeader()->resizeSection(column("DENOMINATION"), 220);
+        g.setColumnHidden(column(closed), true);
+        g.setColumnHidden(column(QStringLiteral("REPRESENTANT")), true);
+        g.horizontalHeader()->resizeSection(column(locked), 80);
+        g.horizontalHeader()->resizeSection(column(QStringLiteral("DENOMINATION")), 220);
     };
 
     setup.lines.name = QStringLiteral("DETAIL_VENTE");
@@ -543,9 +540,9 @@ void TLISTE_VENTES::modifyDocument()
     // "Précédent" and "Suivant" of the entry screen give up the document it shows for its neighbour
     // in the list, which is then changed as "Modifier" changes it (a locked one is not opened).
     for (;;) {
-        if (!detail::hasCurrentRow(h) || h.field(QStringLiteral("LOCKED")).asInt() != 0)
+        if (!detail::hasCurrentRow(h) || h.field(m_list->schema().locked).asInt() != 0)
             return;
-        const QVariant id = h.field(QStringLiteral("ID_ENT_SORT")).value();
+        const QVariant id = h.field(m_list->schema().key).value();
         int move = 0;
         {
             std::optional<widgets::WaitBox> wait(std::in_place, this);
@@ -579,7 +576,7 @@ void TLISTE_VENTES::VENTESDblClick(int column)
 
 void TLISTE_VENTES::doubleClicked(int column)
 {
-    m_list->doubleClick(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+    m_list->doubleClick(isLockColumn(column, m_list->schema()));
 }
 
 void TLISTE_VENTES::print()

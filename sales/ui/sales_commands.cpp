@@ -58,8 +58,11 @@ void runSalesList(const SalesScreenContext& context, QWidget* parent, const Sale
     // A kind without a rights row of its own has none until the list reads the row located for it.
     command.rightsWithoutScreen = Rights{};
     command.datasets = kind.referenceDatasets;
+    // The list's grid filter starts empty.
+    command.schema = &salesSchema();
+    command.kind = kind.nature;
     TDM_REF_ENTREE* refModule = context.dmRef;
-    command.prepare = [&](TDM& d, const Period& period) {
+    command.prepare = [&](TDM& d, const Period&) {
         // A credit note or a return may take back any article: both lists of articles for sale (the
         // central one and the per-reference one) list every article.
         if (creditNote) {
@@ -69,8 +72,6 @@ void runSalesList(const SalesScreenContext& context, QWidget* parent, const Sale
                 replaceText(refModule->ds(QStringLiteral("PRODUIT_A_VENDRE")),
                             TDM_REF_ENTREE::storedText(QStringLiteral("PRIX_A_VENDRE_RETOUR")));
         }
-        // The list's grid filter starts empty.
-        openExitDocuments(d, kind.nature, period.du, period.au);
         data::Dataset& clients = d.CLIENTS();
         clients.close();
         if (kind.nature == 3)
@@ -89,7 +90,6 @@ void runSalesList(const SalesScreenContext& context, QWidget* parent, const Sale
         return std::make_unique<TLISTE_VENTES>(context, kind.nature, rights, parent);
     };
     command.cleanup = [&](TDM& d) {
-        d.ENTET_SORTIES().close();
         d.CLIENTS().close();
         if (kind.nature == 3)
             d.CLIENTS().setSqlLine(1, kCustomersLine);

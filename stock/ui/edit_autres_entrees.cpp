@@ -110,7 +110,7 @@ TEDIT_AUTRES_ENTREES::TEDIT_AUTRES_ENTREES(const StockScreenContext& context, bo
     bindField(documents::EntryField::Kind, TYPE_AUTRE);
     bindField(documents::EntryField::Depot, DEPOT);
     // An accepted depot lets the user go on: only a refusal brings the focus back to it.
-    watchBox(DEPOT, {}, [this] { followCheck(m_entry.depotExit()); });
+    watchCheck(DEPOT, [this] { return m_entry.depotExit(); });
     followLinesGrid(
         DETAIL_ACHAT,
         [this] {

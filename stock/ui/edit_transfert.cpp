@@ -36,11 +36,10 @@ QString amount(const Money& m)
 } // namespace
 
 TEDIT_TRANSFERT::TEDIT_TRANSFERT(const StockScreenContext& context, bool isNew, QWidget* parent)
-    : DocumentEntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : DocumentEntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(std::make_unique<TransferEntry>(*context.dm, context.dmRef, *context.ui, isNew))
 {
     setObjectName(QStringLiteral("EDIT_TRANSFERT"));
-    setModalRunner(context.run);
     setWindowTitle(QStringLiteral("Edition autres sorties"));
     buildWindow();
 }
@@ -212,8 +211,8 @@ void TEDIT_TRANSFERT::buildWindow()
     bindField(documents::EntryField::Date, DATE_FACT);
     bindField(documents::EntryField::SourceDepot, DEPOT_1);
     bindField(documents::EntryField::DestinationDepot, DEPOT_2);
-    watchBox(DATE_FACT, {}, [this] { followCheck(m_entry->dateLeft()); });
-    watchBox(DEPOT_2, {}, [this] { followCheck(m_entry->destinationLeft()); });
+    watchCheck(DATE_FACT, [this] { return m_entry->dateLeft(); });
+    watchCheck(DEPOT_2, [this] { return m_entry->destinationLeft(); });
     followLinesGrid(
         DETAIL_VENTE, [this] { linesEntered(); }, [this] { setInLinesGrid(false); });
     connect(DETAIL_VENTE->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -289,15 +288,10 @@ void TEDIT_TRANSFERT::refreshFooter()
 
 void TEDIT_TRANSFERT::ValiderClick()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
-            m_binder->flush();
-            saved = m_entry->valider();
-        });
+    closeOnSave([&] {
+        m_binder->flush();
+        return m_entry->valider();
     });
-    if (saved)
-        accept();
 }
 
 void TEDIT_TRANSFERT::ImprimerClick()
@@ -306,11 +300,8 @@ void TEDIT_TRANSFERT::ImprimerClick()
         Dataset& l = m_entry->lines();
         if (!m_ctx.reports || !l.isActive() || l.recordCount() == 0)
             return;
-        documents::PrintRun run(m_entry->header(), *m_ctx.reports, m_ui);
-        if (auto doc =
-                run.previewCurrent(transferPrint(m_dm, TransferLayout::Voucher01, m_ctx.archiveFolder))) {
-            widgets::showPrint(m_ctx, *doc, this);
-        }
+        widgets::showDocumentPrint(m_ctx, m_entry->header(),
+                                   transferPrint(m_dm, TransferLayout::Voucher01, m_ctx.archiveFolder), this);
         documents::reopenWith(l, QStringLiteral("ID_ENTETE"),
                               documents::currentValue(m_entry->header(), QStringLiteral("ID_ENTETE")));
     });

@@ -130,8 +130,8 @@ TEDITION_AUTRES_SORTIES::TEDITION_AUTRES_SORTIES(const StockScreenContext& conte
     bindField(documents::EntryField::Kind, TYPE_AUTRE_SORTIE);
     bindField(documents::EntryField::Depot, DEPOT);
     bindField(documents::EntryField::Quantity, DETAIL_VENTE);
-    watchBox(DATE_FACT, {}, [this] { followCheck(m_entry.dateExit()); });
-    watchBox(DEPOT, {}, [this] { followCheck(m_entry.depotExit()); });
+    watchCheck(DATE_FACT, [this] { return m_entry.dateExit(); });
+    watchCheck(DEPOT, [this] { return m_entry.depotExit(); });
     watchBox(bare_code, [this] { followCheck(m_entry.headerCheck()); });
     followLinesGrid(
         DETAIL_VENTE,

@@ -21,12 +21,10 @@
 namespace vorta::stock::ui {
 
 Timprt_article::Timprt_article(const StockScreenContext& context, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : Screen(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("Timprt_article"));
     setWindowTitle(QStringLiteral("Importer articles et stock"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
 
     auto spin = [this](int value, int maximum) {
         auto* s = new QSpinBox(this);

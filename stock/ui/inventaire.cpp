@@ -61,12 +61,10 @@ bool within(const QWidget* w, const QWidget* ancestor)
 } // namespace
 
 TINVENTAIRE::TINVENTAIRE(const StockScreenContext& context, Rights rights, QWidget* parent)
-    : Screen(*context.dm, *context.ui, rights, parent), m_ctx(context)
+    : Screen(context, rights, parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("TINVENTAIRE"));
     setWindowTitle(QStringLiteral("Inventaire"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
 
     ver = new QCheckBox(QStringLiteral("Verouiller la saisie"), this);
     ver->setChecked(true);

@@ -20,10 +20,7 @@ void runOpeningInventory(const StockCommandDeps& deps)
         const Rights rights =
             context.rights ? context.rights(kInventoryScreen) : rightsOf(dm, kInventoryScreen);
         TINVENTAIRE screen(context, rights, deps.parent);
-        if (context.run)
-            context.run(screen);
-        else
-            screen.exec();
+        widgets::showThrough(context, screen);
     } catch (...) {
         closeInventoryDatasets(dm);
         throw;

@@ -61,9 +61,8 @@ void OtherMovementListScreen::printVoucher(MovementFamily family, const QString&
     guarded([&] {
         if (!m_ctx.reports)
             return;
-        documents::PrintRun run(documentList()->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, documentList()->documents(),
+                                   movementVoucher(m_dm, family, layout, m_ctx.archiveFolder), this);
         documents::opened(m_dm.ARTICLES());
     });
 }
@@ -92,16 +91,14 @@ TLISTE_AUTRES_SORTIES::TLISTE_AUTRES_SORTIES(const StockScreenContext& context, 
     setList(*m_list);
     Setup setup = listSetup(otherExitKind());
     setup.documents.name = QStringLiteral("VENTES");
-    setup.documents.columns << GridColumn::check("LOCKED", QString())
-                            << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOTS"), dm.MAGAZINS(),
-                                                  "ID_MAG", "MAGAZIN")
-                            << GridColumn::plain("NUM_PIECE", QStringLiteral("N° BON"))
-                            << GridColumn::plain("DATE_PIECE", QStringLiteral("DATE"))
-                            << GridColumn::lookup(
-                                   "ID_AUTRES_SORTIES", QStringLiteral("NATURES AUTRES SORTIES"),
-                                   dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")), "ID_TYPE", "LIBELLE")
-                            << GridColumn::plain("REPRESENTANT", QStringLiteral("BENEFICIERE"))
-                            << GridColumn::plain("TOTAL_CONSOMMATION", QStringLiteral("TOTAL"));
+    setup.documents.columns
+        << lockCheckColumn(m_list->schema())
+        << GridColumn::lookup("ID_MAGAZIN", QStringLiteral("DEPOTS"), dm.MAGAZINS(), "ID_MAG", "MAGAZIN")
+        << numberColumn(m_list->schema(), QStringLiteral("N° BON")) << dateColumn(m_list->schema())
+        << GridColumn::lookup("ID_AUTRES_SORTIES", QStringLiteral("NATURES AUTRES SORTIES"),
+                              dm.ds(QStringLiteral("TYPE_AUTRES_SORTIES")), "ID_TYPE", "LIBELLE")
+        << GridColumn::plain("REPRESENTANT", QStringLiteral("BENEFICIERE"))
+        << GridColumn::plain("TOTAL_CONSOMMATION", QStringLiteral("TOTAL"));
     setup.documents.footer = documents::FooterSpec{
         QString(), {{QStringLiteral("TOTAL_CONSOMMATION"), QStringLiteral("TOTAL")}}, QStringLiteral("   ")};
     setup.lines.name = QStringLiteral("DETAIL_VENTE");
@@ -193,9 +190,9 @@ TLISTE_AUTRES_ENTREES::TLISTE_AUTRES_ENTREES(const StockScreenContext& context, 
     setList(*m_list);
     Setup setup = listSetup(otherEntryKind());
     setup.documents.name = QStringLiteral("ACHATS");
-    setup.documents.columns << GridColumn::check("LOCKED", QString())
-                            << GridColumn::plain("NUM_FACT", QStringLiteral("N° BON"))
-                            << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"))
+    setup.documents.columns << lockCheckColumn(m_list->schema())
+                            << numberColumn(m_list->schema(), QStringLiteral("N° BON"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup(
                                    "ID_TYPE_AUTRES_ENTREES", QStringLiteral("NATURES BONS D'ENTREES"),
                                    dm.ds(QStringLiteral("TYPE_AUTRES_ENTREES")), "ID_TYPE", "LIBELLE")

@@ -42,11 +42,9 @@ void TLISTE_TRANSFERT::buildWindow()
     setup.documents.name = QStringLiteral("VENTES");
     setup.documents.dataset = &m_list->documents();
     Dataset& depots = documents::opened(m_dm.MAGAZINS());
-    const GridColumn lock = GridColumn::state(QStringLiteral("LOCKED"), QString(),
-                                              QStringLiteral("Verouillée"), QStringLiteral("Libre"));
-    setup.documents.columns << lock
-                            << GridColumn::plain(QStringLiteral("NUM_PIECE"), QStringLiteral("N° BON"))
-                            << GridColumn::plain(QStringLiteral("DATE_PIECE"), QStringLiteral("DATE"))
+    const GridColumn lock = lockColumn(m_list->schema());
+    setup.documents.columns << lock << numberColumn(m_list->schema(), QStringLiteral("N° BON"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup(QStringLiteral("ID_MAGAZIN_1"),
                                                   QStringLiteral("MAGAZIN DEPART"), depots,
                                                   QStringLiteral("ID_MAG"), QStringLiteral("MAGAZIN"))
@@ -153,10 +151,8 @@ void TLISTE_TRANSFERT::printFocused(int layout)
     guarded([&] {
         if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()))
             return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(transferPrint(m_dm, TransferLayout(layout), m_ctx.archiveFolder))) {
-            widgets::showPrint(m_ctx, *doc, this);
-        }
+        widgets::showDocumentPrint(m_ctx, m_list->documents(),
+                                   transferPrint(m_dm, TransferLayout(layout), m_ctx.archiveFolder), this);
     });
     m_list->documentFocused();
 }
@@ -176,7 +172,7 @@ void TLISTE_TRANSFERT::printSelected(int layout)
 void TLISTE_TRANSFERT::EtatsdestransfertClick()
 {
     guarded([&] {
-        const int lockColumn = documentColumn(QStringLiteral("LOCKED"));
+        const int lockColumn = documentColumn(m_list->schema().locked);
         VENTES->setColumnHidden(lockColumn, true);
         const QString period =
             QStringLiteral("Du %1 au %2").arg(formatDate(m_list->from()), formatDate(m_list->to()));

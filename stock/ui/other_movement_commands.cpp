@@ -10,14 +10,6 @@ namespace vorta::stock::ui {
 
 namespace {
 
-void show(const StockScreenContext& c, QDialog& screen)
-{
-    if (c.run)
-        c.run(screen);
-    else
-        screen.exec();
-}
-
 // "Natures bons d'entrées" and "Natures bons de sorties".
 void runKinds(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker StockScreenContext::*list,
               const char* dataset, int screenNumber)
@@ -32,7 +24,7 @@ void runKinds(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker 
             (c.*list)(c, widgets::contextRights(c, screenNumber), deps.parent);
         if (c.rights)
             screen->setRightsLookup(c.rights);
-        show(c, *screen);
+        widgets::showThrough(c, *screen);
     };
     runScreenCommand(*c.dm, command);
 }
@@ -44,13 +36,11 @@ void runOtherExits(const StockCommandDeps& deps)
     widgets::ListCommand command;
     command.rightsScreen = otherExitKind().screenNumber;
     command.datasets = otherExitKind().referenceDatasets;
-    command.prepare = [](TDM& dm, const Period& period) {
-        sales::openExitDocuments(dm, kOtherMovementKind, period.du, period.au);
-    };
+    command.schema = &otherExitSchema();
+    command.kind = kOtherMovementKind;
     command.make = [&](Rights rights) {
         return std::make_unique<TLISTE_AUTRES_SORTIES>(c, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) { dm.ENTET_SORTIES().close(); };
     widgets::runListCommand(c, command);
 }
 
@@ -61,13 +51,11 @@ void runOtherEntries(const StockCommandDeps& deps)
     widgets::ListCommand command;
     command.rightsScreen = otherEntryKind().screenNumber;
     command.datasets = otherEntryKind().referenceDatasets;
-    command.prepare = [](TDM& dm, const Period& period) {
-        openEntryDocuments(dm, otherEntrySchema(), kOtherMovementKind, period.du, period.au);
-    };
+    command.schema = &otherEntrySchema();
+    command.kind = kOtherMovementKind;
     command.make = [&](Rights rights) {
         return std::make_unique<TLISTE_AUTRES_ENTREES>(c, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) { closeEntryDocuments(dm); };
     widgets::runListCommand(c, command);
 }
 

@@ -10,17 +10,12 @@ namespace vorta::stock::ui {
 OtherMovementForm::OtherMovementForm(const StockScreenContext& context,
                                      const documents::DocumentSchema& schema, OtherMovementEntry& entry,
                                      const QString& name, const QString& title, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_schema(schema),
-      m_movement(entry)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_schema(schema), m_movement(entry)
 {
     setObjectName(name);
     setWindowTitle(title);
     // Room for the lines' columns; the header boxes alone would open the window too narrow for them.
     resize(1000, 600);
-    if (m_ctx.run)
-        setModalRunner(m_ctx.run);
-    if (m_ctx.rights)
-        setRightsLookup(m_ctx.rights);
     m_binder = new widgets::DataBinder(m_dm.ds(m_schema.headerDataset), *context.ui, this);
 }
 
@@ -51,23 +46,17 @@ bool OtherMovementForm::enterPressed(QWidget* focus)
 
 void OtherMovementForm::saveAndClose()
 {
-    withoutChecks([&] {
-        guarded([&] {
-            m_binder->flush();
-            if (m_movement.save())
-                accept();
-        });
+    closeOnSave([&] {
+        m_binder->flush();
+        return m_movement.save();
     });
 }
 
 void OtherMovementForm::printVoucher(MovementFamily family, const QString& layout)
 {
     guarded([&] {
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_dm.ds(m_schema.headerDataset), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(movementVoucher(m_dm, family, layout, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, m_dm.ds(m_schema.headerDataset),
+                                   movementVoucher(m_dm, family, layout, m_ctx.archiveFolder), this);
     });
 }
 

@@ -27,7 +27,7 @@ void showList(const StockCommandDeps& deps, widgets::ScreenContext::ScreenMaker 
             return;
         screen->setModalRunner(context.run);
         screen->setRightsLookup(context.rights);
-        context.run ? context.run(*screen) : screen->exec();
+        widgets::showThrough(context, *screen);
     };
     runScreenCommand(*context.dm, command);
 }
@@ -47,7 +47,7 @@ void registerStockLookupCommands(CommandTable& table, const StockCommandDeps& de
                               return;
                           TINFO_NUM_SERIE screen(*context.dm, *context.ui, deps.parent);
                           screen.setModalRunner(context.run);
-                          context.run ? context.run(screen) : screen.exec();
+                          widgets::showThrough(context, screen);
                       }});
     table.add(Command{QStringLiteral("Emplacements1Click"),
                       QStringLiteral("Emplacements"),

@@ -24,7 +24,7 @@ template <typename MakeScreen> void runReport(const StockCommandDeps& deps, Make
     command.show = [&](const Period& period) {
         std::unique_ptr<StockReportScreen> screen = make(context, period, deps.parent);
         shown = &screen->list();
-        context.run ? context.run(*screen) : screen->exec();
+        widgets::showThrough(context, *screen);
     };
     command.cleanup = [&](TDM&) {
         if (shown)

@@ -894,7 +894,7 @@ void openStockCard(const StockScreenContext& context, int articleId, int depotId
     TFICHE_STOCK card(context, kind, CostingMode::AverageCost, parent);
     card.PRODUIT->setText(title);
     card.depot->setText(depotName(*context.dm, depotId > 0 ? QVariant(depotId) : QVariant()));
-    context.run ? context.run(card) : card.exec();
+    widgets::showThrough(context, card);
 }
 
 } // namespace vorta::stock::ui

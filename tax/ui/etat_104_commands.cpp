@@ -144,10 +144,7 @@ void runEtat104(const TaxCommandDeps& deps, Etat104Kind kind)
             if (!v.failure.isEmpty())
                 ui.error(v.failure);
         };
-        if (c.run)
-            c.run(screen);
-        else
-            screen.exec();
+        widgets::showThrough(c, screen);
     } catch (const std::exception& e) {
         ui.error(QStringLiteral("Etat 104 impossible : %1").arg(QString::fromUtf8(e.what())));
     }

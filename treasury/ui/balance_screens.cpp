@@ -327,7 +327,7 @@ void editConsignment(const TreasuryScreenContext& context, int direction, const 
         edit.date_piece->setDate(
             lines.isEmpty() ? todayOf(context) : lines.field(QStringLiteral("DATE_PIECE")).value().toDate());
         edit.setCustomer(lines.isEmpty() ? QVariant() : lines.field(QStringLiteral("ID_TIERS")).value());
-        context.run ? context.run(edit) : edit.exec();
+        widgets::showThrough(context, edit);
     }
     lines.close();
     context.dm->ds(QLatin1String(kPackagingDataset)).close();
@@ -420,10 +420,8 @@ void showAccountStatement(const TreasuryScreenContext& context, AccountStatement
     s.beforeReopen = [account](ReportScreen& r) { r.dataset().setParam(QStringLiteral("ID"), account); };
     {
         ReportScreen statement(context, std::move(s), parent);
-        statement.setModalRunner(context.run);
-        statement.setRightsLookup(context.rights);
         statement.FormShow();
-        context.run ? context.run(statement) : statement.exec();
+        widgets::showThrough(context, statement);
     }
     ds.close();
 }

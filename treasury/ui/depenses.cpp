@@ -29,23 +29,19 @@ TDEPENSES::TDEPENSES(const TreasuryScreenContext& context, Rights rights, QWidge
     Dataset& accounts = documents::opened(m_dm.ds(QStringLiteral("COMPTES")));
     Dataset& families = documents::opened(m_dm.ds(QStringLiteral("FAMILLES_DEPENSES")));
     Dataset& suppliers = documents::opened(m_dm.CLIENTS());
-    setup.documents.columns << GridColumn::state(QStringLiteral("LOCKED"), QString(),
-                                                 QStringLiteral("Verouillée"), QStringLiteral("Libre"))
-                            << GridColumn::plain(QStringLiteral("NUM_DEP"), QStringLiteral("NUM"))
-                            << GridColumn::plain(QStringLiteral("DATE_DEP"), QStringLiteral("DATE"))
-                            << GridColumn::lookup(QStringLiteral("ID_TIERS"), QStringLiteral("FOURNISSEURS"),
-                                                  suppliers, QStringLiteral("ID_CLIENT"),
-                                                  QStringLiteral("DENOMINATION"))
-                            << GridColumn::lookup(QStringLiteral("ID_CPTE"), QStringLiteral("COMPTE"),
-                                                  accounts, QStringLiteral("ID_CPTE"),
-                                                  QStringLiteral("NOM_CPTE"))
-                            << GridColumn::plain(QStringLiteral("NUM_CHEQUE"), QStringLiteral("CHEQUE"))
-                            << GridColumn::lookup(QStringLiteral("ID_CHARGE"), QStringLiteral("TYPE DEPENSE"),
-                                                  families, QStringLiteral("ID_FAM"),
-                                                  QStringLiteral("FAMILLE"))
-                            << GridColumn::plain(QStringLiteral("LIB_DEP"), QStringLiteral("LIBELLE"))
-                            << GridColumn::plain(QStringLiteral("MONTANT"), QStringLiteral("MONTANT"))
-                            << GridColumn::plain(QStringLiteral("ETAT"), QStringLiteral("ETAT"));
+    setup.documents.columns
+        << lockColumn(m_list->schema()) << numberColumn(m_list->schema(), QStringLiteral("NUM"))
+        << dateColumn(m_list->schema())
+        << GridColumn::lookup(QStringLiteral("ID_TIERS"), QStringLiteral("FOURNISSEURS"), suppliers,
+                              QStringLiteral("ID_CLIENT"), QStringLiteral("DENOMINATION"))
+        << GridColumn::lookup(QStringLiteral("ID_CPTE"), QStringLiteral("COMPTE"), accounts,
+                              QStringLiteral("ID_CPTE"), QStringLiteral("NOM_CPTE"))
+        << GridColumn::plain(QStringLiteral("NUM_CHEQUE"), QStringLiteral("CHEQUE"))
+        << GridColumn::lookup(QStringLiteral("ID_CHARGE"), QStringLiteral("TYPE DEPENSE"), families,
+                              QStringLiteral("ID_FAM"), QStringLiteral("FAMILLE"))
+        << GridColumn::plain(QStringLiteral("LIB_DEP"), QStringLiteral("LIBELLE"))
+        << GridColumn::plain(QStringLiteral("MONTANT"), QStringLiteral("MONTANT"))
+        << GridColumn::plain(QStringLiteral("ETAT"), QStringLiteral("ETAT"));
     setup.documents.prepare = [](widgets::DatasetGrid& g) {
         g.setSelectionBehavior(QAbstractItemView::SelectRows);
     };
@@ -83,14 +79,14 @@ TDEPENSES::~TDEPENSES() = default;
 void TDEPENSES::showEntry(bool isNew)
 {
     TEDIT_DEPENSE entry(m_ctx, isNew, this);
-    entry.setRightsLookup(m_ctx.rights);
     showModal(entry);
 }
 
 void TDEPENSES::Bondedpense1Click()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), expenseVoucherPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(), expenseVoucherPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

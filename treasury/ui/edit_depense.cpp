@@ -22,7 +22,7 @@ using widgets::DataBinder;
 using widgets::LookupBox;
 
 TEDIT_DEPENSE::TEDIT_DEPENSE(const TreasuryScreenContext& context, bool nouveau, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : EntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(*context.dm, *context.ui, TreasuryRow::Expense, nouveau)
 {
     setObjectName(QStringLiteral("EDIT_DEPENSE"));
@@ -174,13 +174,13 @@ bool TEDIT_DEPENSE::dateLeft()
 
 void TEDIT_DEPENSE::VALIDERClick()
 {
-    if (!runCheckedSave([&] {
-            m_binder->flush();
-            return m_entry.validate();
-        }))
-        return;
-    m_stored = true;
-    accept();
+    closeOnCheckedSave([&] {
+        m_binder->flush();
+        const documents::CheckResult saved = m_entry.validate();
+        if (saved.ok)
+            m_stored = true;
+        return saved;
+    });
 }
 
 void TEDIT_DEPENSE::cancelDocument()
@@ -192,11 +192,8 @@ void TEDIT_DEPENSE::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_entry.row(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(expenseVoucherPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, m_entry.row(), expenseVoucherPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

@@ -21,7 +21,7 @@ using widgets::DataBinder;
 using widgets::LookupBox;
 
 TEDIT_RECETTE::TEDIT_RECETTE(const TreasuryScreenContext& context, bool isNew, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : EntryForm(context, Rights::all(), parent), m_ctx(context),
       m_entry(*context.dm, *context.ui, TreasuryRow::Receipt, isNew)
 {
     setObjectName(QStringLiteral("EDIT_RECETTE"));
@@ -116,13 +116,13 @@ bool TEDIT_RECETTE::dateLeft()
 
 void TEDIT_RECETTE::VALIDERClick()
 {
-    if (!runCheckedSave([&] {
-            m_binder->flush();
-            return m_entry.validate();
-        }))
-        return;
-    m_stored = true;
-    accept();
+    closeOnCheckedSave([&] {
+        m_binder->flush();
+        const documents::CheckResult saved = m_entry.validate();
+        if (saved.ok)
+            m_stored = true;
+        return saved;
+    });
 }
 
 void TEDIT_RECETTE::cancelDocument()
@@ -134,7 +134,8 @@ void TEDIT_RECETTE::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        showRowPrint(m_ctx, m_entry.row(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_entry.row(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

@@ -46,7 +46,7 @@ DatasetGrid* invoicePicker(data::Dataset& list, UserInteraction& ui, QWidget* pa
 
 TEDIT_REGLT_TIERS::TEDIT_REGLT_TIERS(const TreasuryScreenContext& context, const SettlementOpening& opening,
                                      QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context), m_opening(opening),
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_opening(opening),
       m_entry(*context.dm, *context.ui, *context.clock, context.rights)
 {
     setObjectName(QStringLiteral("EDIT_REGLT_TIERS"));
@@ -273,24 +273,14 @@ void TEDIT_REGLT_TIERS::facturesClick()
 
 void TEDIT_REGLT_TIERS::VALIDERClick()
 {
-    documents::CheckResult refused;
-    bool ran = false;
-    withoutChecks([&] {
-        ran = guarded([&] {
-            m_binder->flush();
-            refused = m_entry.validate(m_opening);
-        });
+    // A save that failed names no box: the entry stays as the user left it.
+    closeOnCheckedSave([&] {
+        m_binder->flush();
+        const documents::CheckResult saved = m_entry.validate(m_opening);
+        if (saved.ok)
+            m_stored = true;
+        return saved;
     });
-    if (!ran)
-        return;
-    if (!refused.ok) {
-        // A save that failed names no box: the entry stays as the user left it.
-        if (QWidget* box = fieldBox(refused.focus))
-            sendFocus(box);
-        return;
-    }
-    m_stored = true;
-    accept();
 }
 
 void TEDIT_REGLT_TIERS::cancelDocument()
@@ -302,12 +292,8 @@ void TEDIT_REGLT_TIERS::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_entry.rows(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(receiptPrint(m_dm, sideOf(m_opening.kind), m_ctx.archiveFolder))) {
-            widgets::showPrint(m_ctx, *doc, this);
-        }
+        widgets::showDocumentPrint(m_ctx, m_entry.rows(),
+                                   receiptPrint(m_dm, sideOf(m_opening.kind), m_ctx.archiveFolder), this);
     });
 }
 
@@ -336,9 +322,7 @@ bool showSettlementEntry(const TreasuryScreenContext& context, const SettlementO
                          QWidget* parent)
 {
     TEDIT_REGLT_TIERS screen(context, opening, parent);
-    screen.setModalRunner(context.run);
-    screen.setRightsLookup(context.rights);
-    context.run ? context.run(screen) : screen.exec();
+    widgets::showThrough(context, screen);
     return screen.stored();
 }
 

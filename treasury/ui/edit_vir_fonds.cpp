@@ -20,8 +20,7 @@ using widgets::DataBinder;
 using widgets::LookupBox;
 
 TEDIT_VIR_FONDS::TEDIT_VIR_FONDS(const TreasuryScreenContext& context, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
-      m_entry(*context.dm, *context.ui)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_entry(*context.dm, *context.ui)
 {
     setObjectName(QStringLiteral("EDIT_VIR_FONDS"));
     setWindowTitle(QStringLiteral("Edtion virement de fonds"));
@@ -83,11 +82,17 @@ TEDIT_VIR_FONDS::TEDIT_VIR_FONDS(const TreasuryScreenContext& context, QWidget* 
     bindField(documents::EntryField::DebitAccount, COMPTE2);
     bindField(documents::EntryField::Label, LIBELLE);
     bindField(documents::EntryField::Amount, MONTANT);
-    watchBox(DATE_OPER, {}, [this] { left(&FundTransferEntry::dateLeft); });
-    watchBox(COMPTE1, {}, [this] { left(&FundTransferEntry::creditLeft); });
-    watchBox(COMPTE2, {}, [this] { left(&FundTransferEntry::debitLeft); });
-    watchBox(LIBELLE, {}, [this] { left(&FundTransferEntry::labelLeft); });
-    watchBox(MONTANT, {}, [this] { left(&FundTransferEntry::amountLeft); });
+    const auto left = [this](documents::CheckResult (FundTransferEntry::*check)()) {
+        return [this, check] {
+            m_binder->flush();
+            return (m_entry.*check)();
+        };
+    };
+    watchCheck(DATE_OPER, left(&FundTransferEntry::dateLeft));
+    watchCheck(COMPTE1, left(&FundTransferEntry::creditLeft));
+    watchCheck(COMPTE2, left(&FundTransferEntry::debitLeft));
+    watchCheck(LIBELLE, left(&FundTransferEntry::labelLeft));
+    watchCheck(MONTANT, left(&FundTransferEntry::amountLeft));
     followChanges(row);
     resize(520, 300);
 }
@@ -102,25 +107,15 @@ void TEDIT_VIR_FONDS::FormShow()
     m_binder->reload();
 }
 
-bool TEDIT_VIR_FONDS::left(documents::CheckResult (FundTransferEntry::*check)())
-{
-    documents::CheckResult result;
-    guarded([&] {
-        m_binder->flush();
-        result = (m_entry.*check)();
-    });
-    return followCheck(result);
-}
-
 void TEDIT_VIR_FONDS::VALIDERClick()
 {
-    if (!runCheckedSave([&] {
-            m_binder->flush();
-            return m_entry.validate();
-        }))
-        return;
-    m_stored = true;
-    accept();
+    closeOnCheckedSave([&] {
+        m_binder->flush();
+        const documents::CheckResult saved = m_entry.validate();
+        if (saved.ok)
+            m_stored = true;
+        return saved;
+    });
 }
 
 void TEDIT_VIR_FONDS::cancelDocument()
@@ -132,11 +127,7 @@ void TEDIT_VIR_FONDS::IMPRIMERClick()
 {
     guarded([&] {
         m_binder->flush();
-        if (!m_ctx.reports)
-            return;
-        documents::PrintRun run(m_entry.row(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(fundTransferPrint(m_dm, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, m_entry.row(), fundTransferPrint(m_dm, m_ctx.archiveFolder), this);
     });
 }
 

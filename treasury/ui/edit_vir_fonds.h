@@ -45,8 +45,6 @@ protected:
     void cancelDocument() override;
 
 private:
-    bool left(documents::CheckResult (FundTransferEntry::*check)());
-
     TreasuryScreenContext m_ctx;
     FundTransferEntry m_entry;
     widgets::DataBinder* m_binder = nullptr;

@@ -14,7 +14,7 @@
 namespace vorta::treasury::ui {
 
 TIMP_CHEQUE::TIMP_CHEQUE(const TreasuryScreenContext& context, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : Screen(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("IMP_CHEQUE"));
     setWindowTitle(QString::fromUtf8("Imprimer un chèque"));

@@ -32,11 +32,9 @@ TLISTE_VIR_FONDS::TLISTE_VIR_FONDS(const TreasuryScreenContext& context, Rights 
     setup.documents.name = QStringLiteral("VIR_FONDS");
     setup.documents.dataset = &m_list->documents();
     Dataset& accounts = documents::opened(m_dm.ds(QStringLiteral("COMPTES")));
-    const GridColumn lock = GridColumn::state(QStringLiteral("LOCKED"), QString(),
-                                              QStringLiteral("Verouillée"), QStringLiteral("Libre"));
-    setup.documents.columns << lock
-                            << GridColumn::plain(QStringLiteral("NUM_VIR_FOND"), QStringLiteral("NUM"))
-                            << GridColumn::plain(QStringLiteral("DATE_OPER"), QStringLiteral("DATE"))
+    const GridColumn lock = lockColumn(m_list->schema());
+    setup.documents.columns << lock << numberColumn(m_list->schema(), QStringLiteral("NUM"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::plain(QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"))
                             << GridColumn::lookup(QStringLiteral("ID_COMPTE_CREDIT"),
                                                   QStringLiteral("COMPTE CREDIT"), accounts,
@@ -63,14 +61,14 @@ TLISTE_VIR_FONDS::~TLISTE_VIR_FONDS() = default;
 void TLISTE_VIR_FONDS::showEntry(bool)
 {
     TEDIT_VIR_FONDS entry(m_ctx, this);
-    entry.setRightsLookup(m_ctx.rights);
     showModal(entry);
 }
 
 void TLISTE_VIR_FONDS::print()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), fundTransferPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(), fundTransferPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

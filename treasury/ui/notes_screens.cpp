@@ -87,8 +87,8 @@ void NoteListScreen::showEntry(bool)
 void NoteListScreen::print()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), notePrint(m_dm, m_list->noteKind(), m_ctx.archiveFolder),
-                     this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(),
+                                   notePrint(m_dm, m_list->noteKind(), m_ctx.archiveFolder), this);
     });
 }
 
@@ -107,14 +107,11 @@ TNOTES_RECETTES::TNOTES_RECETTES(const TreasuryScreenContext& context, Rights ri
 // ------------------------------------------------------------------ entries
 
 NoteForm::NoteForm(const TreasuryScreenContext& context, NoteKind kind, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
-      m_entry(*context.dm, *context.ui, kind)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_entry(*context.dm, *context.ui, kind)
 {
     const QString title = kind == NoteKind::Expense ? QStringLiteral("Edition note de depense")
                                                     : QStringLiteral("Edition note de recette");
     setWindowTitle(title);
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     Dataset& note = m_entry.note();
     m_binder = new widgets::DataBinder(note, m_ui, this);
 
@@ -310,25 +307,13 @@ void runNoteList(const TreasuryCommandDeps& deps, NoteKind kind)
     const documents::DocumentSchema& schema = noteSchema(kind);
     widgets::ListCommand command;
     command.rightsScreen = noteScreen(kind);
-    command.prepare = [&schema](TDM& dm, const Period& period) {
-        Dataset& h = dm.ds(schema.headerDataset);
-        h.close();
-        h.applyFilter(schema.selectSlots.front().line, {});
-        h.setSqlLine(schema.selectSlots.front().line, schema.noGridFilter);
-        h.setParam(schema.fromParam, period.du);
-        h.setParam(schema.toParam, period.au);
-        h.open();
-    };
+    command.schema = &schema;
     command.make = [&](Rights rights) -> std::unique_ptr<widgets::DocumentListScreen> {
         if (kind == NoteKind::Expense)
             return std::make_unique<TNOTES_DEPENSES>(c, rights, deps.parent);
         return std::make_unique<TNOTES_RECETTES>(c, rights, deps.parent);
     };
     command.cleanup = [&schema](TDM& dm) {
-        Dataset& h = dm.ds(schema.headerDataset);
-        h.close();
-        h.applyFilter(schema.selectSlots.front().line, {});
-        h.restoreSqlLine(schema.selectSlots.front().line);
         if (!schema.linesDataset.isEmpty())
             dm.ds(schema.linesDataset).close();
     };

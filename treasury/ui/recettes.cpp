@@ -29,10 +29,9 @@ TRECETTES::TRECETTES(const TreasuryScreenContext& context, Rights rights, QWidge
     setup.documents.dataset = &m_list->documents();
     Dataset& accounts = documents::opened(m_dm.ds(QStringLiteral("COMPTES")));
     Dataset& families = documents::opened(m_dm.ds(QStringLiteral("FAMILLES_RECETTES")));
-    setup.documents.columns << GridColumn::state(QStringLiteral("LOCKED"), QString(),
-                                                 QStringLiteral("Verouillée"), QStringLiteral("Libre"))
-                            << GridColumn::plain(QStringLiteral("NUM_REC"), QStringLiteral("NUM"))
-                            << GridColumn::plain(QStringLiteral("DATE_REC"), QStringLiteral("DATE"))
+    setup.documents.columns << lockColumn(m_list->schema())
+                            << numberColumn(m_list->schema(), QStringLiteral("NUM"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup(QStringLiteral("ID_CPTE"), QStringLiteral("COMPTE"),
                                                   accounts, QStringLiteral("ID_CPTE"),
                                                   QStringLiteral("NOM_CPTE"))
@@ -89,14 +88,14 @@ TRECETTES::~TRECETTES() = default;
 void TRECETTES::showEntry(bool isNew)
 {
     TEDIT_RECETTE entry(m_ctx, isNew, this);
-    entry.setRightsLookup(m_ctx.rights);
     showModal(entry);
 }
 
 void TRECETTES::Bonderecette1Click()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(), receiptVoucherPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 

@@ -47,10 +47,9 @@ void TREGLT_TIERS::buildWindow()
     setup.documents.dataset = &m_list->documents();
     Dataset& accounts = documents::opened(m_dm.ds(QStringLiteral("COMPTES")));
     Dataset& parties = documents::opened(m_dm.CLIENTS());
-    const GridColumn lock = GridColumn::state(QStringLiteral("LOCKED"), QString(),
-                                              QStringLiteral("Verouillée"), QStringLiteral("Libre"));
-    setup.documents.columns << lock << GridColumn::plain(QStringLiteral("NUM_PIECE"), QStringLiteral("NUM"))
-                            << GridColumn::plain(QStringLiteral("DATE_REGT"), QStringLiteral("DATE"))
+    const GridColumn lock = lockColumn(m_list->schema());
+    setup.documents.columns << lock << numberColumn(m_list->schema(), QStringLiteral("NUM"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup(QStringLiteral("ID_CPTE"), QStringLiteral("COMPTE"),
                                                   accounts, QStringLiteral("ID_CPTE"),
                                                   QStringLiteral("NOM_CPTE"))
@@ -201,9 +200,8 @@ void TREGLT_TIERS::printReceipt(int receipt)
         if (!m_ctx.reports || !documents::hasCurrentRow(m_list->documents()) ||
             receiptLayout(which, m_list->kind()).isEmpty())
             return;
-        documents::PrintRun run(m_list->documents(), *m_ctx.reports, m_ui);
-        if (auto doc = run.previewCurrent(listReceiptPrint(m_dm, *m_list, which, m_ctx.archiveFolder)))
-            widgets::showPrint(m_ctx, *doc, this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(),
+                                   listReceiptPrint(m_dm, *m_list, which, m_ctx.archiveFolder), this);
     });
 }
 

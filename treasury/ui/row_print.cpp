@@ -7,16 +7,6 @@
 
 namespace vorta::treasury::ui {
 
-void showRowPrint(const TreasuryScreenContext& context, data::Dataset& rows,
-                  const documents::DocumentPrint& print, QWidget* parent)
-{
-    if (!context.reports || !context.ui || !documents::hasCurrentRow(rows))
-        return;
-    documents::PrintRun run(rows, *context.reports, *context.ui);
-    if (auto doc = run.previewCurrent(print))
-        widgets::showPrint(context, *doc, parent);
-}
-
 void printPeriodStatement(const TreasuryScreenContext& context, widgets::DatasetGrid& grid,
                           const QString& title, const QDate& from, const QDate& to, QWidget* parent)
 {

@@ -4,6 +4,7 @@
 #include "documents/printing/print_run.h"
 #include "treasury/list_statements.h"
 #include "treasury/ui/treasury_screens.h"
+#include "ui_common/show_print.h"
 
 #include <functional>
 
@@ -20,11 +21,6 @@ class Dataset;
 }
 
 namespace vorta::treasury::ui {
-
-// `print` of the row `rows` stands on, laid out and shown over `parent`; nothing without a report
-// project or without a row. Failures reach the caller (inside its guarded()).
-void showRowPrint(const TreasuryScreenContext& context, data::Dataset& rows,
-                  const documents::DocumentPrint& print, QWidget* parent);
 
 // The list's grid printed as the statement of its period ("Du … au …", landscape, MONTANT summed).
 void printPeriodStatement(const TreasuryScreenContext& context, widgets::DatasetGrid& grid,

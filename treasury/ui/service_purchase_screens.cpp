@@ -50,11 +50,10 @@ TLISTE_ACHAT_PRESTATIONS::TLISTE_ACHAT_PRESTATIONS(const TreasuryScreenContext& 
     setup.documents.name = QStringLiteral("ACHATS");
     setup.documents.dataset = &m_list->documents();
     Dataset& families = documents::opened(m_dm.ds(QStringLiteral("FAMILLES_DEPENSES")));
-    setup.documents.columns << serviceFlag("LOCKED", "Verouillée", "Libre")
-                            << serviceFlag("REGLEE", "Réglée", "Non réglée")
-                            << GridColumn::plain(QStringLiteral("NUM_DOS"), QStringLiteral("B.R."))
+    setup.documents.columns << lockColumn(m_list->schema()) << serviceFlag("REGLEE", "Réglée", "Non réglée")
+                            << numberColumn(m_list->schema(), QStringLiteral("B.R."))
                             << GridColumn::plain(QStringLiteral("NUM_FACT"), QStringLiteral("N° FACT"))
-                            << GridColumn::plain(QStringLiteral("DATE_FACT"), QStringLiteral("DATE"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup(QStringLiteral("ID_FAM_ACHAT"), QStringLiteral("FAMILLES"),
                                                   families, QStringLiteral("ID_FAM"),
                                                   QStringLiteral("FAMILLE"))
@@ -108,21 +107,19 @@ void TLISTE_ACHAT_PRESTATIONS::showEntry(bool)
 void TLISTE_ACHAT_PRESTATIONS::printReceipt()
 {
     guarded([&] {
-        showRowPrint(m_ctx, m_list->documents(), serviceReceiptPrint(m_dm, m_ctx.archiveFolder), this);
+        widgets::showDocumentPrint(m_ctx, m_list->documents(), serviceReceiptPrint(m_dm, m_ctx.archiveFolder),
+                                   this);
     });
 }
 
 // ------------------------------------------------------------------ entry
 
 TEDIT_ACHAT_PRESTATION::TEDIT_ACHAT_PRESTATION(const TreasuryScreenContext& context, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
-      m_entry(*context.dm, *context.ui)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context), m_entry(*context.dm, *context.ui)
 {
     setObjectName(QStringLiteral("EDIT_ACHAT_PRESTATION"));
     const QString title = servicePurchaseKind().addTitle;
     setWindowTitle(title);
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     Dataset& h = m_entry.header();
     m_binder = new widgets::DataBinder(h, m_ui, this);
 
@@ -257,11 +254,10 @@ void TEDIT_ACHAT_PRESTATION::after(const std::function<void()>& step)
 
 void TEDIT_ACHAT_PRESTATION::VALIDERClick()
 {
-    if (runSave([&] {
-            m_binder->flush();
-            return m_entry.validate();
-        }))
-        accept();
+    closeOnSave([&] {
+        m_binder->flush();
+        return m_entry.validate();
+    });
 }
 
 void TEDIT_ACHAT_PRESTATION::cancelDocument()
@@ -283,17 +279,15 @@ void runServicePurchaseList(const TreasuryCommandDeps& deps)
     // The menu's right opens the list; its buttons follow no finer right.
     command.rightsScreen = std::nullopt;
     command.datasets = servicePurchaseKind().referenceDatasets;
-    command.prepare = [](TDM& dm, const Period& period) {
-        stock::openEntryDocuments(dm, servicePurchaseSchema(), kServicePurchase, period.du, period.au);
+    command.schema = &servicePurchaseSchema();
+    command.kind = kServicePurchase;
+    command.prepare = [](TDM& dm, const Period&) {
         documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), 0);
     };
     command.make = [&](Rights rights) {
         return std::make_unique<TLISTE_ACHAT_PRESTATIONS>(c, rights, deps.parent);
     };
-    command.cleanup = [](TDM& dm) {
-        stock::closeEntryDocuments(dm);
-        dm.CLIENTS().close();
-    };
+    command.cleanup = [](TDM& dm) { dm.CLIENTS().close(); };
     widgets::runListCommand(c, command);
 }
 

@@ -253,10 +253,8 @@ private:
 
 void showScreen(const widgets::ScreenContext& context, ReportScreen& screen)
 {
-    screen.setModalRunner(context.run);
-    screen.setRightsLookup(context.rights);
     screen.FormShow();
-    context.run ? context.run(screen) : screen.exec();
+    widgets::showThrough(context, screen);
 }
 
 // Opens the statement datasets; a database error is told and nothing is shown.

@@ -29,32 +29,18 @@ void runSettlementList(const TreasuryCommandDeps& deps, const documents::Documen
     const TreasuryScreenContext c = deps.context();
     if (!c.dm || !c.ui)
         return;
-    const documents::DocumentSchema& schema = settlementSchema();
-    const int filterLine = schema.selectSlots.front().line;
     widgets::ListCommand command;
     command.rightsScreen = kind.listRightsRow;
     command.datasets = kind.referenceDatasets;
-    command.prepare = [&](TDM& dm, const Period& period) {
+    command.schema = &settlementSchema();
+    command.kind = kind.nature;
+    command.prepare = [&](TDM& dm, const Period&) {
         documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), sideOf(kind.nature));
-        data::Dataset& h = dm.REGLT_TIERS();
-        h.close();
-        h.applyFilter(filterLine, {});
-        h.setSqlLine(filterLine, schema.noGridFilter);
-        h.setParam(schema.kindParam, kind.nature);
-        h.setParam(schema.fromParam, period.du);
-        h.setParam(schema.toParam, period.au);
-        h.open();
     };
     command.make = [&](Rights rights) {
         return std::make_unique<TREGLT_TIERS>(c, kind.nature, rights, deps.parent);
     };
-    command.cleanup = [filterLine](TDM& dm) {
-        data::Dataset& h = dm.REGLT_TIERS();
-        h.close();
-        h.applyFilter(filterLine, {});
-        h.restoreSqlLine(filterLine);
-        dm.CLIENTS().close();
-    };
+    command.cleanup = [](TDM& dm) { dm.CLIENTS().close(); };
     widgets::runListCommand(c, command);
 }
 
@@ -64,27 +50,11 @@ void runFundTransferList(const TreasuryCommandDeps& deps)
     const TreasuryScreenContext c = deps.context();
     if (!c.dm || !c.ui)
         return;
-    const documents::DocumentSchema& schema = fundTransferSchema();
-    const int filterLine = schema.selectSlots.front().line;
     widgets::ListCommand command;
     command.rightsScreen = kFundTransferScreen;
     command.datasets = {QStringLiteral("COMPTES")};
-    command.prepare = [&](TDM& dm, const Period& period) {
-        data::Dataset& h = dm.ds(schema.headerDataset);
-        h.close();
-        h.applyFilter(filterLine, {});
-        h.setSqlLine(filterLine, schema.noGridFilter);
-        h.setParam(schema.fromParam, period.du);
-        h.setParam(schema.toParam, period.au);
-        h.open();
-    };
+    command.schema = &fundTransferSchema();
     command.make = [&](Rights rights) { return std::make_unique<TLISTE_VIR_FONDS>(c, rights, deps.parent); };
-    command.cleanup = [filterLine, &schema](TDM& dm) {
-        data::Dataset& h = dm.ds(schema.headerDataset);
-        h.close();
-        h.applyFilter(filterLine, {});
-        h.restoreSqlLine(filterLine);
-    };
     widgets::runListCommand(c, command);
 }
 
@@ -97,30 +67,17 @@ void runTreasuryRowList(const TreasuryCommandDeps& deps, const documents::Docume
     const TreasuryScreenContext c = deps.context();
     if (!c.dm || !c.ui)
         return;
-    const int filterLine = schema.selectSlots.front().line;
     widgets::ListCommand command;
     command.rightsScreen = rightsRow;
     command.datasets = datasets;
-    command.prepare = [&](TDM& dm, const Period& period) {
-        if (suppliers)
+    command.schema = &schema;
+    if (suppliers) {
+        command.prepare = [](TDM& dm, const Period&) {
             documents::reopenWith(dm.CLIENTS(), QStringLiteral("C"), 0);
-        data::Dataset& h = dm.ds(schema.headerDataset);
-        h.close();
-        h.applyFilter(filterLine, {});
-        h.setSqlLine(filterLine, schema.noGridFilter);
-        h.setParam(schema.fromParam, period.du);
-        h.setParam(schema.toParam, period.au);
-        h.open();
-    };
+        };
+        command.cleanup = [](TDM& dm) { dm.CLIENTS().close(); };
+    }
     command.make = [&](Rights rights) { return std::make_unique<Screen>(c, rights, deps.parent); };
-    command.cleanup = [filterLine, &schema, suppliers](TDM& dm) {
-        data::Dataset& h = dm.ds(schema.headerDataset);
-        h.close();
-        h.applyFilter(filterLine, {});
-        h.restoreSqlLine(filterLine);
-        if (suppliers)
-            dm.CLIENTS().close();
-    };
     widgets::runListCommand(c, command);
 }
 
@@ -198,8 +155,7 @@ void registerTreasuryCommands(CommandTable& table, const TreasuryCommandDeps& de
                           if (!context.dm || !context.ui)
                               return;
                           TIMP_CHEQUE screen(context, deps.parent);
-                          screen.setModalRunner(context.run);
-                          context.run ? context.run(screen) : screen.exec();
+                          widgets::showThrough(context, screen);
                       }});
 }
 

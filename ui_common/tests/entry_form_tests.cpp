@@ -92,12 +92,14 @@ public:
             [this] { setInLinesGrid(false); });
     }
 
+    using EntryForm::closeOnCheckedSave;
     using EntryForm::followCheck;
     using EntryForm::isInLinesGrid;
     using EntryForm::LineKeys;
     using EntryForm::routeEnter;
     using EntryForm::setLineKeys;
     using EntryForm::watchBox;
+    using EntryForm::watchCheck;
     using EntryForm::withoutChecks;
 
     DataBinder* binder;
@@ -180,6 +182,43 @@ TEST_F(EntryFormTest, ARefusedCheckSendsTheFocusBackOnceTheTypedTextIsInTheField
     form->withoutChecks([&] { focus(form->other); });
     EXPECT_EQ(checks, 1);
     units().cancel();
+}
+
+// A box whose check the logic answers sends the focus where the answer says, and a check that fails
+// is said rather than lost; "Valider" refused stays on the screen at the refused box, stored it says
+// so and closes.
+TEST_F(EntryFormTest, ALogicsCheckAndAValidationThatClosesFollowTheAnswer)
+{
+    int left = 0;
+    form->watchCheck(form->number, [&] {
+        if (++left == 2)
+            throw data::ValidationError(kDepotRequired);
+        return documents::CheckResult::refused(documents::EntryField::Depot);
+    });
+    focus(form->number);
+    focus(form->other);
+    EXPECT_EQ(form->refocused(), form->depot);
+    EXPECT_EQ(QApplication::focusWidget(), form->depot);
+    focus(form->number);
+    focus(form->other);
+    EXPECT_EQ(left, 2);
+    EXPECT_EQ(ui.messages, QStringList{kDepotRequired});
+    EXPECT_EQ(QApplication::focusWidget(), form->other);
+
+    ui.messages.clear();
+    documents::CheckResult answer = documents::CheckResult::refused(documents::EntryField::Number);
+    const auto save = [&] { return answer; };
+    EXPECT_FALSE(form->closeOnCheckedSave(save, "Enregistré"));
+    settle();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form->number);
+    EXPECT_TRUE(ui.statuses.isEmpty());
+    answer = {};
+    EXPECT_TRUE(form->closeOnCheckedSave(save, "Enregistré"));
+    EXPECT_EQ(ui.statuses, QStringList{"Enregistré"});
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_TRUE(ui.messages.isEmpty());
 }
 
 TEST_F(EntryFormTest, TheLinesGridKeysAreOnlyThoseTheScreenAskedFor)

@@ -118,14 +118,12 @@ QVariant keyOf(const QComboBox* box)
 } // namespace
 
 TACHAT_VENTE::TACHAT_VENTE(const widgets::ScreenContext& context, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context),
+    : Screen(context, Rights::all(), parent), m_ctx(context),
       m_logic(std::make_unique<DirectPurchaseSale>(*context.dm, *context.ui, clockOf(context),
                                                    context.login.userName, context.stockGuard))
 {
     setObjectName(QStringLiteral("TACHAT_VENTE"));
     setWindowTitle(QStringLiteral("Achat vente direct"));
-    if (context.rights)
-        setRightsLookup(context.rights);
     m_logic->setRights([this](int screen) { return rightsFor(screen); });
     build();
     fillLists();

@@ -5,6 +5,7 @@
 #include "core/money/format.h"
 #include "core/report/ui/printing.h"
 #include "documents/document_data.h"
+#include "documents/document_schema.h"
 #include "ui_common/dataset_grid.h"
 #include "ui_common/filter_row.h"
 #include "ui_common/list_footer.h"
@@ -37,12 +38,10 @@ using namespace ticket_texts;
 
 TBULLETIN_PESEES_FRM::TBULLETIN_PESEES_FRM(const WeighbridgeScreenContext& context, const QDate& du,
                                            const QDate& au, QWidget* parent)
-    : Screen(*context.dm, *context.ui, {}, parent), m_ctx(context)
+    : Screen(context, {}, parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("TBULLETIN_PESEES_FRM"));
     setWindowTitle(QStringLiteral("Bulletin de pesées"));
-    if (context.run)
-        setModalRunner(context.run);
     buildWindow();
     DU->setDate(du);
     AU->setDate(au);
@@ -97,7 +96,7 @@ void TBULLETIN_PESEES_FRM::buildWindow()
     BULLETIN_PESEE->setColumns(
         {GridColumn::state(QStringLiteral("IS_TRANSERED"), QStringLiteral("TRANS"), QStringLiteral("Oui"),
                            QStringLiteral("Non")),
-         GridColumn::state(QStringLiteral("LOCKED"), QStringLiteral("VER."), QStringLiteral("Verouillé"),
+         GridColumn::state(ticketSchema().locked, QStringLiteral("VER."), QStringLiteral("Verouillé"),
                            QString()),
          GridColumn::state(QStringLiteral("IS_AUTO"), QStringLiteral("AUTO"), QStringLiteral("A"),
                            QStringLiteral("M")),
@@ -652,7 +651,7 @@ void TBULLETIN_PESEES_FRM::listDoubleClicked(const QModelIndex& at)
     const std::optional<qint64> id = at.isValid() ? currentTicket() : std::nullopt;
     if (!id)
         return;
-    const bool onLock = BULLETIN_PESEE->columnsModel()->column(at.column()).field == QLatin1String("LOCKED");
+    const bool onLock = BULLETIN_PESEE->columnsModel()->column(at.column()).field == ticketSchema().locked;
     guarded([&] {
         TicketRegister reg(m_dm, m_ui, *m_ctx.clock, m_ctx.login.userId);
         reg.lockClicked(*id, onLock, m_ctx.login.verouiller);
@@ -729,10 +728,7 @@ void showTicketRegister(const WeighbridgeScreenContext& context, QWidget* parent
     {
         TBULLETIN_PESEES_FRM screen(context, documents::fiscalYearStart(dm), documents::fiscalYearEnd(dm),
                                     parent);
-        if (context.run)
-            context.run(screen);
-        else
-            screen.exec();
+        widgets::showThrough(context, screen);
     }
     dm.ds(QLatin1String(kTicketList)).close();
 }

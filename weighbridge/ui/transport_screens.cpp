@@ -79,7 +79,7 @@ template <typename Statement> void showNested(widgets::ReportScreen& from, State
     if (!screen.dataset().isActive())
         screen.reload();
     screen.FormShow();
-    from.context().run ? from.context().run(screen) : screen.exec();
+    widgets::showThrough(from.context(), screen);
     screen.dataset().close();
 }
 
@@ -197,7 +197,7 @@ ReportSetup transportSetup(const widgets::ScreenContext& context, const QDate& f
 // ------------------------------------------------------------------ the drivers' pay list
 
 TRENUMERATION_CHAUFFEURS::TRENUMERATION_CHAUFFEURS(const widgets::ScreenContext& context, QWidget* parent)
-    : Screen(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : Screen(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("TRENUMERATION_CHAUFFEURS"));
     setWindowTitle(QString::fromUtf8(transport_titles::kPayList));
@@ -395,7 +395,7 @@ void registerTransportCommands(CommandTable& table, const TransportCommandDeps& 
         command.show = [&](const Period&) {
             TRENUMERATION_CHAUFFEURS screen(c, deps.parent);
             screen.setModalRunner(c.run);
-            c.run ? c.run(screen) : screen.exec();
+            widgets::showThrough(c, screen);
         };
         runScreenCommand(*c.dm, command);
     });
@@ -426,7 +426,7 @@ void registerTransportCommands(CommandTable& table, const TransportCommandDeps& 
         command.show = [&](const Period&) {
             TACHAT_VENTE screen(c, deps.parent);
             screen.setModalRunner(c.run);
-            c.run ? c.run(screen) : screen.exec();
+            widgets::showThrough(c, screen);
         };
         runScreenCommand(*c.dm, command);
     });

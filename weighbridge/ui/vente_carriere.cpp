@@ -62,15 +62,11 @@ QString quarryWeightText(Money m)
 } // namespace
 
 TVENTE_CARRIERE::TVENTE_CARRIERE(const WeighbridgeScreenContext& context, int kind, QWidget* parent)
-    : Screen(*context.dm, *context.ui, {}, parent), m_ctx(context), m_kind(kind)
+    : Screen(context, {}, parent), m_ctx(context), m_kind(kind)
 {
     setObjectName(QStringLiteral("TVENTE_CARRIERE"));
     setWindowTitle(QStringLiteral("Bulletin de pesée"));
     setTag(kind);
-    if (context.run)
-        setModalRunner(context.run);
-    if (context.rights)
-        setRightsLookup(context.rights);
     buildWindow();
     loadLists();
     m_scale = new ScaleControls(m_ctx, indicateur_panel, connect_btn, Configurerbtn, modalRunner(), this);
@@ -868,10 +864,7 @@ void TVENTE_CARRIERE::closeEvent(QCloseEvent* e)
 void showQuarrySale(const WeighbridgeScreenContext& context, int kind, QWidget* parent)
 {
     TVENTE_CARRIERE screen(context, kind, parent);
-    if (context.run)
-        context.run(screen);
-    else
-        screen.exec();
+    widgets::showThrough(context, screen);
 }
 
 } // namespace vorta::weighbridge::ui

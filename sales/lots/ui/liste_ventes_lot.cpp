@@ -65,7 +65,7 @@ std::unique_ptr<sales::ui::TEDIT_VENTE> TLISTE_VENTES_LOT::makeEntry(const Entry
 
 void TLISTE_VENTES_LOT::doubleClicked(int column)
 {
-    if (column >= 0 && column == documentColumn(QStringLiteral("LOCKED")))
+    if (isLockColumn(column, list().schema()))
         TLISTE_VENTES::doubleClicked(column);
 }
 

@@ -41,11 +41,9 @@ Dataset& linesOf(TDM& dm)
 } // namespace
 
 TEDIT_PROFORMA::TEDIT_PROFORMA(const ProformaScreenContext& context, QWidget* parent)
-    : EntryForm(*context.dm, *context.ui, Rights::all(), parent), m_ctx(context)
+    : EntryForm(context, Rights::all(), parent), m_ctx(context)
 {
     setObjectName(QStringLiteral("EDIT_PROFORMA"));
-    setModalRunner(context.run);
-    setRightsLookup(context.rights);
     m_entry = std::make_unique<ProformaEntry>(m_dm, m_ui);
     buildWindow();
     followLinesGrid(
@@ -202,10 +200,10 @@ void TEDIT_PROFORMA::buildWindow()
     bindField(documents::EntryField::Number, NUM_FACT);
     bindField(documents::EntryField::Date, DATE_FACT);
     bindField(documents::EntryField::Customer, Client);
-    watchBox(NUM_FACT, {}, [this] { followCheck(m_entry->numberCheck()); });
-    watchBox(BIS, {}, [this] { followCheck(m_entry->numberCheck()); });
-    watchBox(DATE_FACT, {}, [this] { followCheck(m_entry->dateCheck()); });
-    watchBox(Client, {}, [this] { followCheck(m_entry->customerCheck()); });
+    watchCheck(NUM_FACT, [this] { return m_entry->numberCheck(); });
+    watchCheck(BIS, [this] { return m_entry->numberCheck(); });
+    watchCheck(DATE_FACT, [this] { return m_entry->dateCheck(); });
+    watchCheck(Client, [this] { return m_entry->customerCheck(); });
     for (QWidget* box : {static_cast<QWidget*>(REGLEMENT), static_cast<QWidget*>(CHAUFFEUR),
                          static_cast<QWidget*>(MATRICULE), static_cast<QWidget*>(DESTINATION)})
         watchBox(box, {}, [this] {
@@ -358,19 +356,14 @@ void TEDIT_PROFORMA::cxButton4Click()
 
 void TEDIT_PROFORMA::cxButton5Click()
 {
-    bool saved = false;
-    withoutChecks([&] {
-        guarded([&] {
+    closeOnSave(
+        [&] {
             m_byRef->commitOpen();
             m_byName->commitOpen();
             m_binder->flush();
-            saved = m_entry->validate();
-        });
-    });
-    if (saved) {
-        m_ui.status(QStringLiteral("Facture proforma enregistrée"));
-        accept();
-    }
+            return m_entry->validate();
+        },
+        QStringLiteral("Facture proforma enregistrée"));
 }
 
 void TEDIT_PROFORMA::cancelDocument()

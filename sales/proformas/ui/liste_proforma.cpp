@@ -55,12 +55,12 @@ void TLISTE_PROFORMA::buildWindow()
     setup.to = m_list->to();
     setup.documents.name = QStringLiteral("VENTES");
     setup.documents.dataset = &m_list->documents();
-    GridColumn locked = GridColumn::plain("LOCKED", QString());
+    GridColumn locked = GridColumn::plain(m_list->schema().locked, QString());
     locked.format = [](const QVariant& v) {
         return v.toLongLong() == 1 ? QStringLiteral("Validée") : QStringLiteral("Ouverte");
     };
-    setup.documents.columns << locked << GridColumn::plain("NUM_FACT", QStringLiteral("N° FACT"))
-                            << GridColumn::plain("DATE_FACT", QStringLiteral("DATE"))
+    setup.documents.columns << locked << numberColumn(m_list->schema(), QStringLiteral("N° FACT"))
+                            << dateColumn(m_list->schema())
                             << GridColumn::lookup("ID_CLIENT", QStringLiteral("CLIENTS"), m_dm.CLIENTS(),
                                                   "ID_CLIENT", "DENOMINATION")
                             << GridColumn::plain("TOTAL_HT", QStringLiteral("TOTAL H.T."))
@@ -212,7 +212,7 @@ void TLISTE_PROFORMA::showEntry(bool)
 
 void TLISTE_PROFORMA::doubleClicked(int column)
 {
-    m_list->toggleLock(column >= 0 && column == documentColumn(QStringLiteral("LOCKED")));
+    m_list->toggleLock(isLockColumn(column));
 }
 
 } // namespace vorta::sales::ui

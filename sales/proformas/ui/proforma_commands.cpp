@@ -22,11 +22,8 @@ void runProformaList(const ProformaCommandDeps& deps)
                         QStringLiteral("CHAUFFEURS"),  QStringLiteral("UNITES"),
                         QStringLiteral("MAGAZINS"),    QStringLiteral("FAMILLES_ARTICLES"),
                         QStringLiteral("ARTICLES"),    QStringLiteral("REGLEMENTS")};
+    command.schema = &proformaSchema();
     command.prepare = [](TDM& d, const Period&) {
-        data::Dataset& headers = d.ds(QStringLiteral("ENTET_PROFORMA"));
-        headers.close();
-        headers.setSlot(QString::fromLatin1(select_slots::kPeriod), QString::fromLatin1(kEveryDatedProforma));
-        headers.open();
         data::Dataset& clients = d.CLIENTS();
         clients.close();
         clients.setParam(QStringLiteral("C"), 1);
@@ -36,7 +33,6 @@ void runProformaList(const ProformaCommandDeps& deps)
         return std::make_unique<TLISTE_PROFORMA>(context, rights, deps.parent);
     };
     command.cleanup = [](TDM& d) {
-        d.ds(QStringLiteral("ENTET_PROFORMA")).close();
         d.ds(QStringLiteral("LIGNES_PROFORMA")).close();
         rules::PIED_PROFORMA(d).close();
         d.ds(QStringLiteral("ARTICLES_PROFORMA")).close();

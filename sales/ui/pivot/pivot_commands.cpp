@@ -39,10 +39,8 @@ void closeAll(TDM& dm, const QStringList& names)
 
 void showPivot(const SalesScreenContext& ctx, PivotScreen& screen)
 {
-    screen.setModalRunner(ctx.run);
-    screen.setRightsLookup(ctx.rights);
     screen.FormShow();
-    ctx.run ? ctx.run(screen) : screen.exec();
+    widgets::showThrough(ctx, screen);
 }
 
 void runArticlePivot(const SalesCommandDeps& deps, analysis::ArticlePivot pivot)
