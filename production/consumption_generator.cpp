@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "documents/document_writer.h"
+#include "production/material_lots.h"
 #include "production/production_list.h"
 #include "sales/sales_schema.h"
 
@@ -237,39 +238,15 @@ bool drawsLots(const ProductionSheet& sheet)
     return sheet.entryLots || sheet.run == ConsumptionRun::EntryLots;
 }
 
-struct MaterialLot
+// What the product's own stored lines take of `material`, lot by lot: given back to the lots a run
+// draws on, so that running it again finds the same figures.
+std::map<QString, Decimal> ownTakenByLot(const std::vector<StoredConsumptionLine>& lines, int material)
 {
-    QString ref;
-    QDate first;
-    Money cost;
-    Decimal stock;
-};
-
-// The material's lots with stock in the depot at the date, oldest first (first movement, then the
-// reference), the product's own lines left out.
-std::vector<MaterialLot> materialLots(db::Transaction& tr, int material, int depot, const QDate& date,
-                                      const std::vector<StoredConsumptionLine>& own)
-{
-    db::Query q(tr, QStringLiteral("SELECT REF_ENTREE, MIN(DATE_OPER), MAX(COUT), "
-                                   "SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) FROM VIEW_MOUVEMENTS "
-                                   "WHERE ID_ARTICLE = :A AND ID_MAGAZIN = :M AND DATE_OPER <= :D "
-                                   "GROUP BY REF_ENTREE"));
-    q.bind(QStringLiteral("A"), material);
-    q.bind(QStringLiteral("M"), depot);
-    q.bind(QStringLiteral("D"), date);
-    q.open();
-    std::vector<MaterialLot> lots;
-    while (q.next()) {
-        MaterialLot l{q.value(0).toString(), q.value(1).toDate(), moneyFromVariant(q.value(2)),
-                      storedDecimal(q.value(3))};
-        l.stock += ownTaken(own, material, l.ref, false);
-        if (l.stock > Decimal())
-            lots.push_back(l);
-    }
-    std::sort(lots.begin(), lots.end(), [](const MaterialLot& a, const MaterialLot& b) {
-        return std::tie(a.first, a.ref) < std::tie(b.first, b.ref);
-    });
-    return lots;
+    std::map<QString, Decimal> taken;
+    for (const StoredConsumptionLine& l : lines)
+        if (l.movesStock && l.material == material)
+            taken[l.lot] += l.quantity;
+    return taken;
 }
 
 // ------------------------------------------------------------------ the lines a run writes
@@ -684,6 +661,14 @@ QString shortMaterialsMessage()
     return QStringLiteral("Stock matière première insufisant...!");
 }
 
+QString shortageMessage(const QStringList& materials)
+{
+    QString list;
+    for (const QString& m : materials)
+        list += QLatin1Char('\n') + m;
+    return shortMaterialsMessage() + QLatin1Char('\n') + list;
+}
+
 ConsumptionRun consumptionRunFor(int listVariant, stock::StockMode mode)
 {
     if (listVariant == 1)
@@ -761,15 +746,15 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
     // The stock check of the transformation runs: every compulsory material short, nothing written.
     std::vector<Decimal> needs;
     if (!biscuit) {
-        QString list;
+        QStringList shortNames;
         for (const BillNeedRow& r : rows) {
             const Decimal need = needWithWaste(r, computedQuantity(r, in));
             needs.push_back(need);
             if (isShortMaterial(r, need)) {
                 result.shortages.push_back({r.material, r.ref, r.designation, need, r.stock});
-                list += QLatin1Char('\n') + (sheet.run == ConsumptionRun::AverageCost
-                                                 ? r.ref + QStringLiteral(" / ") + r.designation
-                                                 : r.designation);
+                shortNames << (sheet.run == ConsumptionRun::AverageCost
+                                   ? r.ref + QStringLiteral(" / ") + r.designation
+                                   : r.designation);
             }
         }
         if (!result.shortages.empty()) {
@@ -781,7 +766,7 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
                             {QStringLiteral("R"), in.perRecipe.toDouble()},
                             {QStringLiteral("P"), product.id}});
             result.outcome = ConsumptionOutcome::Short;
-            result.message = shortMaterialsMessage() + QLatin1Char('\n') + list;
+            result.message = shortageMessage(shortNames);
             return result;
         }
     }
@@ -824,34 +809,26 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
     case ConsumptionRun::EntryLots: {
         // What earlier rows of the run took of each lot, so that a material twice in the bill does not
         // draw on the same stock twice.
-        std::map<std::pair<int, QString>, Decimal> takenInRun;
+        std::map<int, std::map<QString, Decimal>> takenInRun;
         std::set<int> materials;
         int done = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const BillNeedRow& r = rows[i];
             materials.insert(r.material);
             const Decimal need = needs[i];
-            Decimal cumulated, taken;
             if (need > Decimal()) {
-                for (MaterialLot lot :
-                     materialLots(*m_tr, r.material, sheet.materialsDepot, sheet.date, stored)) {
-                    lot.stock -= takenInRun[{r.material, lot.ref}];
-                    if (!(lot.stock > Decimal()))
-                        continue;
-                    cumulated += lot.stock;
-                    const Decimal share = cumulated > need ? need - taken : lot.stock;
-                    taken += share;
-                    takenInRun[{r.material, lot.ref}] += share;
+                const LotDraw draw = drawOnLots(materialLots(*m_tr, r.material, sheet.materialsDepot,
+                                                             sheet.date, ownTakenByLot(stored, r.material)),
+                                                need, takenInRun[r.material]);
+                for (const LotShare& share : draw.shares) {
                     ConsumptionLine l = lineOfBillRow(r);
-                    l.refEntree = lot.ref;
+                    l.refEntree = share.ref;
                     l.needed = need;
-                    l.quantity = roundedByBillMode(share, r.rounding);
-                    l.stock = lot.stock;
-                    l.unitCost = lot.cost;
+                    l.quantity = roundedByBillMode(share.quantity, r.rounding);
+                    l.stock = share.stock;
+                    l.unitCost = share.cost;
                     l.ht = costOfQuantity(l.unitCost, l.quantity);
                     planLine(l);
-                    if (!(cumulated < need))
-                        break;
                 }
             }
             progress(++done);
@@ -878,7 +855,7 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
         // depot, oldest first, one line per lot at its cost; what no lot holds (an article kept out of
         // stock) stays on a line without lot.
         const bool lots = drawsLots(sheet);
-        std::map<std::pair<int, QString>, Decimal> takenInRun;
+        std::map<int, std::map<QString, Decimal>> takenInRun;
         std::set<int> materials;
         auto planDrawn = [&](const ConsumptionLine& l, bool quantitySet) {
             if (!lots || !quantitySet || !(l.quantity > Decimal())) {
@@ -886,27 +863,22 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
                 return;
             }
             materials.insert(l.material);
-            Decimal left = l.quantity;
-            for (MaterialLot lot :
-                 materialLots(*m_tr, l.material, sheet.materialsDepot, sheet.date, stored)) {
-                lot.stock -= takenInRun[{l.material, lot.ref}];
-                if (!(lot.stock > Decimal()))
-                    continue;
-                const Decimal share = lot.stock < left ? lot.stock : left;
-                takenInRun[{l.material, lot.ref}] += share;
+            const LotDraw draw = drawOnLots(materialLots(*m_tr, l.material, sheet.materialsDepot, sheet.date,
+                                                         ownTakenByLot(stored, l.material)),
+                                            l.quantity, takenInRun[l.material]);
+            for (const LotShare& share : draw.shares) {
                 ConsumptionLine part = l;
-                part.refEntree = lot.ref;
-                part.quantity = share;
-                part.stock = lot.stock;
-                part.unitCost = lot.cost;
+                part.refEntree = share.ref;
+                part.quantity = share.quantity;
+                part.stock = share.stock;
+                part.unitCost = share.cost;
                 part.ht = costOfQuantity(part.unitCost, part.quantity);
                 planLine(part);
-                left -= share;
-                if (!(left > Decimal()))
-                    return;
             }
+            if (!(draw.uncovered > Decimal()))
+                return;
             ConsumptionLine rest = l;
-            rest.quantity = left;
+            rest.quantity = draw.uncovered;
             rest.ht = costOfQuantity(rest.unitCost, rest.quantity);
             planLine(rest);
         };
