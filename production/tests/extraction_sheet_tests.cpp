@@ -565,6 +565,39 @@ TEST_F(ExtractionRunTest, ASheetOfALotCompanyDrawsOnTheOldestLotsFirst)
         QStringLiteral("L1=50"));
 }
 
+// The sheet's entry reads the company's costing: in a company keeping stock by entry lot its generation
+// names the lots it takes.
+TEST_F(ExtractionRunTest, TheEntryOfALotCompanyNamesTheLotsItTakes)
+{
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = 2 WHERE ID_DOS = 1");
+    dm->T_GEST_DOS.commitRetaining();
+    dm->DOSSIERS().close();
+    dm->DOSSIERS().open();
+    exec("UPDATE INVENTAIRE SET REF_ENTREE = 'INV1' WHERE ID_ARTICLE = 20");
+    exec("UPDATE INVENTAIRE SET QUANTITE = 100, VALEUR = 5000 WHERE ID_ARTICLE = 20");
+    vorta::test::StockDocuments(dm->TR_VORTA)
+        .entry({2, "A1", QDate(2026, 2, 1), 20, 2, 300, Money::fromInt(60), 1, "L1"});
+    dm->TR_VORTA.commitRetaining();
+    rate(40, "100", 1);
+    openProductionSheets(*dm, kExtraction, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ExtractionSheetList list(*dm, ui, clock, kExtraction, {7, false});
+    list.add([&] {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        ExtractionSheetEntry entry(*dm, ui, productionSchema(), {true, kExtraction, "ALI"});
+        h.field("ID_DEVISES").setValue(20);
+        h.field("ID_TYPE_AUTRES_ENTREES").setValue(1);
+        EXPECT_TRUE(entry.materialExit().ok);
+        h.field("TAUX_CHANGE").setValue(250.0);
+        EXPECT_TRUE(entry.quantityExit().ok);
+        EXPECT_TRUE(entry.save().ok);
+    });
+    closeProductionSheets(*dm);
+    EXPECT_EQ(value("SELECT LIST(REF_ENTREE || '=' || CAST(QUANTITE AS INTEGER), ' ') FROM "
+                    "(SELECT REF_ENTREE, QUANTITE FROM SORTIES WHERE NATURE_SORTIE = 4 ORDER BY ID_SORTIE)")
+                  .toString(),
+              QStringLiteral("INV1=100 L1=150"));
+}
+
 namespace {
 
 // The rates screen's logic on the test company: two materials (Argile 20 and Calcaire 22), two norms,
