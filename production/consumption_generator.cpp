@@ -220,15 +220,13 @@ std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, q
     return lines;
 }
 
-// What the product's own stored lines take of a material (of one lot, or of every lot when `lot` is
-// empty and `anyLot`): a run sees the stock as it was before it, so that running it again finds the
-// same figures.
-Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material, const QString& lot,
-                 bool anyLot)
+// What the product's own stored lines take of a material, every lot together: a run sees the stock as
+// it was before it, so that running it again finds the same figures.
+Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material)
 {
     Decimal taken;
     for (const StoredConsumptionLine& l : lines)
-        if (l.movesStock && l.material == material && (anyLot || l.lot == lot))
+        if (l.movesStock && l.material == material)
             taken += l.quantity;
     return taken;
 }
@@ -727,7 +725,7 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
         existing ? storedConsumptionLines(*m_tr, existing->id, product.id, sheet.materialsDepot, sheet.date)
                  : std::vector<StoredConsumptionLine>{};
     for (BillNeedRow& r : rows)
-        r.stock += ownTaken(stored, r.material, QString(), true);
+        r.stock += ownTaken(stored, r.material);
 
     if (!biscuit) {
         // The recipe's weight is the sum over every row of the norm, packaging included.

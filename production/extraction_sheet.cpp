@@ -476,7 +476,7 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
         }
 
     // The consumption, the material first, then each packaging article, drawn before anything is
-    // written: lots that cannot give what the stock holds refuse the run.
+    // written: lots that cannot give what is needed refuse the run.
     std::map<int, std::map<QString, Decimal>> taken;
     std::vector<ArticleDraw> draws{drawArticle(*m_tr, sheet, *sheet.material, sheet.quantity, cost, taken)};
     for (int article : packagingOrder)
