@@ -506,9 +506,11 @@ TEST_F(ExtractionRunTest, ASheetOfALotCompanyDrawsOnTheOldestLotsFirst)
         ExtractionSheet s = sheet(c.variant, 100);
         s.entryLots = true;
         ExtractionRun run(dm->TR_VORTA);
-        const ExtractionResult r = run.generate(s);
-        ASSERT_EQ(r.outcome, ExtractionOutcome::Written) << r.message.toStdString();
-        EXPECT_EQ(r.materialValue.toString(2), QString::fromLatin1(c.material));
+        for (int pass = 1; pass <= 2; ++pass) { // made again, the run finds the same lots
+            const ExtractionResult r = run.generate(s);
+            ASSERT_EQ(r.outcome, ExtractionOutcome::Written) << r.message.toStdString();
+            EXPECT_EQ(r.materialValue.toString(2), QString::fromLatin1(c.material));
+        }
         if (c.typed) {
             exec("UPDATE ENTREES SET QUANTITE = :Q WHERE ID_ENTETE = :S AND ID_ARTICLE = 41",
                  {{"Q", *c.typed - 60}, {"S", s.id}});
