@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "documents/document_writer.h"
+#include "production/material_lots.h"
 #include "production/production_list.h"
 #include "sales/sales_schema.h"
 
@@ -220,15 +221,13 @@ std::vector<StoredConsumptionLine> storedConsumptionLines(db::Transaction& tr, q
     return lines;
 }
 
-// What the product's own stored lines take of a material (of one lot, or of every lot when `lot` is
-// empty and `anyLot`): a run sees the stock as it was before it, so that running it again finds the
-// same figures.
-Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material, const QString& lot,
-                 bool anyLot)
+// What the product's own stored lines take of a material, every lot together: a run sees the stock as
+// it was before it, so that running it again finds the same figures.
+Decimal ownTaken(const std::vector<StoredConsumptionLine>& lines, int material)
 {
     Decimal taken;
     for (const StoredConsumptionLine& l : lines)
-        if (l.movesStock && l.material == material && (anyLot || l.lot == lot))
+        if (l.movesStock && l.material == material)
             taken += l.quantity;
     return taken;
 }
@@ -238,39 +237,15 @@ bool drawsLots(const ProductionSheet& sheet)
     return sheet.entryLots || sheet.run == ConsumptionRun::EntryLots;
 }
 
-struct MaterialLot
+// What the product's own stored lines take of `material`, lot by lot: given back to the lots a run
+// draws on, so that running it again finds the same figures.
+std::map<QString, Decimal> ownTakenByLot(const std::vector<StoredConsumptionLine>& lines, int material)
 {
-    QString ref;
-    QDate first;
-    Money cost;
-    Decimal stock;
-};
-
-// The material's lots with stock in the depot at the date, oldest first (first movement, then the
-// reference), the product's own lines left out.
-std::vector<MaterialLot> materialLots(db::Transaction& tr, int material, int depot, const QDate& date,
-                                      const std::vector<StoredConsumptionLine>& own)
-{
-    db::Query q(tr, QStringLiteral("SELECT REF_ENTREE, MIN(DATE_OPER), MAX(COUT), "
-                                   "SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) FROM VIEW_MOUVEMENTS "
-                                   "WHERE ID_ARTICLE = :A AND ID_MAGAZIN = :M AND DATE_OPER <= :D "
-                                   "GROUP BY REF_ENTREE"));
-    q.bind(QStringLiteral("A"), material);
-    q.bind(QStringLiteral("M"), depot);
-    q.bind(QStringLiteral("D"), date);
-    q.open();
-    std::vector<MaterialLot> lots;
-    while (q.next()) {
-        MaterialLot l{q.value(0).toString(), q.value(1).toDate(), moneyFromVariant(q.value(2)),
-                      storedDecimal(q.value(3))};
-        l.stock += ownTaken(own, material, l.ref, false);
-        if (l.stock > Decimal())
-            lots.push_back(l);
-    }
-    std::sort(lots.begin(), lots.end(), [](const MaterialLot& a, const MaterialLot& b) {
-        return std::tie(a.first, a.ref) < std::tie(b.first, b.ref);
-    });
-    return lots;
+    std::map<QString, Decimal> taken;
+    for (const StoredConsumptionLine& l : lines)
+        if (l.movesStock && l.material == material)
+            taken[l.lot] += l.quantity;
+    return taken;
 }
 
 // ------------------------------------------------------------------ the lines a run writes
@@ -685,6 +660,14 @@ QString shortMaterialsMessage()
     return QStringLiteral("Stock matière première insufisant...!");
 }
 
+QString shortageMessage(const QStringList& materials)
+{
+    QString list;
+    for (const QString& m : materials)
+        list += QLatin1Char('\n') + m;
+    return shortMaterialsMessage() + QLatin1Char('\n') + list;
+}
+
 ConsumptionRun consumptionRunFor(int listVariant, stock::StockMode mode)
 {
     if (listVariant == 1)
@@ -731,7 +714,7 @@ struct ConsumptionRunState
     // A material's lots as a run draws on them.
     std::vector<MaterialLot> lotsOf(int material) const
     {
-        return materialLots(tr, material, sheet.materialsDepot, sheet.date, stored);
+        return materialLots(tr, material, sheet.materialsDepot, sheet.date, ownTakenByLot(stored, material));
     }
 };
 
@@ -784,15 +767,15 @@ void scaleByWeight(ConsumptionRunState& run)
 // Fills the needs; true when the run stops short.
 bool stopsShort(ConsumptionRunState& run, ConsumptionResult& result)
 {
-    QString list;
+    QStringList shortNames;
     for (const BillNeedRow& r : run.rows) {
         const Decimal need = needWithWaste(r, computedQuantity(r, run.in));
         run.needs.push_back(need);
         if (isShortMaterial(r, need)) {
             result.shortages.push_back({r.material, r.ref, r.designation, need, r.stock});
-            list += QLatin1Char('\n') + (run.sheet.run == ConsumptionRun::AverageCost
-                                             ? r.ref + QStringLiteral(" / ") + r.designation
-                                             : r.designation);
+            shortNames << (run.sheet.run == ConsumptionRun::AverageCost
+                               ? r.ref + QStringLiteral(" / ") + r.designation
+                               : r.designation);
         }
     }
     if (result.shortages.empty())
@@ -805,7 +788,7 @@ bool stopsShort(ConsumptionRunState& run, ConsumptionResult& result)
                     {QStringLiteral("R"), run.in.perRecipe.toDouble()},
                     {QStringLiteral("P"), run.product.id}});
     result.outcome = ConsumptionOutcome::Short;
-    result.message = shortMaterialsMessage() + QLatin1Char('\n') + list;
+    result.message = shortageMessage(shortNames);
     return true;
 }
 
@@ -851,30 +834,21 @@ std::vector<StoredConsumptionLine> runAverageCost(ConsumptionRunState& run)
 
 // What earlier rows of a run took of each lot, so that a material twice in the bill does not draw on
 // the same stock twice.
-using TakenInRun = std::map<std::pair<int, QString>, Decimal>;
+using TakenInRun = std::map<int, std::map<QString, Decimal>>;
 
 // One bill row's need drawn on the material's lots, oldest first, until the lots taken cover it.
 void planNeedOnLots(ConsumptionRunState& run, const BillNeedRow& r, Decimal need, TakenInRun& takenInRun)
 {
-    Decimal cumulated, taken;
-    for (MaterialLot lot : run.lotsOf(r.material)) {
-        lot.stock -= takenInRun[{r.material, lot.ref}];
-        if (!(lot.stock > Decimal()))
-            continue;
-        cumulated += lot.stock;
-        const Decimal share = cumulated > need ? need - taken : lot.stock;
-        taken += share;
-        takenInRun[{r.material, lot.ref}] += share;
+    const LotDraw draw = drawOnLots(run.lotsOf(r.material), need, takenInRun[r.material]);
+    for (const LotShare& share : draw.shares) {
         ConsumptionLine l = lineOfBillRow(r);
-        l.refEntree = lot.ref;
+        l.refEntree = share.ref;
         l.needed = need;
-        l.quantity = roundedByBillMode(share, r.rounding);
-        l.stock = lot.stock;
-        l.unitCost = lot.cost;
+        l.quantity = roundedByBillMode(share.quantity, r.rounding);
+        l.stock = share.stock;
+        l.unitCost = share.cost;
         l.ht = costOfQuantity(l.unitCost, l.quantity);
         run.plan.add(l);
-        if (!(cumulated < need))
-            break;
     }
 }
 
@@ -910,26 +884,20 @@ void planBiscuitLine(ConsumptionRunState& run, const ConsumptionLine& l, bool qu
         return;
     }
     materials.insert(l.material);
-    Decimal left = l.quantity;
-    for (MaterialLot lot : run.lotsOf(l.material)) {
-        lot.stock -= takenInRun[{l.material, lot.ref}];
-        if (!(lot.stock > Decimal()))
-            continue;
-        const Decimal share = lot.stock < left ? lot.stock : left;
-        takenInRun[{l.material, lot.ref}] += share;
+    const LotDraw draw = drawOnLots(run.lotsOf(l.material), l.quantity, takenInRun[l.material]);
+    for (const LotShare& share : draw.shares) {
         ConsumptionLine part = l;
-        part.refEntree = lot.ref;
-        part.quantity = share;
-        part.stock = lot.stock;
-        part.unitCost = lot.cost;
+        part.refEntree = share.ref;
+        part.quantity = share.quantity;
+        part.stock = share.stock;
+        part.unitCost = share.cost;
         part.ht = costOfQuantity(part.unitCost, part.quantity);
         run.plan.add(part);
-        left -= share;
-        if (!(left > Decimal()))
-            return;
     }
+    if (!(draw.uncovered > Decimal()))
+        return;
     ConsumptionLine rest = l;
-    rest.quantity = left;
+    rest.quantity = draw.uncovered;
     rest.ht = costOfQuantity(rest.unitCost, rest.quantity);
     run.plan.add(rest);
 }
@@ -1077,7 +1045,7 @@ ConsumptionResult ConsumptionGenerator::generateLines(const ProductionSheet& she
         run.stored =
             storedConsumptionLines(*m_tr, existing->id, product.id, sheet.materialsDepot, sheet.date);
     for (BillNeedRow& r : run.rows)
-        r.stock += ownTaken(run.stored, r.material, QString(), true);
+        r.stock += ownTaken(run.stored, r.material);
 
     if (!biscuit) {
         scaleByWeight(run);

@@ -23,6 +23,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,9 @@ namespace vorta::production {
 
 // "Stock matière première insufisant...!": the first line of the shortage message.
 QString shortMaterialsMessage();
+// The whole shortage message: that line, an empty one, then each material short as the sheet names it
+// (in a company keeping stock by entry lot, its designation), one a line.
+QString shortageMessage(const QStringList& materials);
 
 // The three runs of the generator.
 enum class ConsumptionRun {

@@ -1,6 +1,7 @@
 #include "production/extraction_entry.h"
 
 #include "core/dm/tdm.h"
+#include "core/dm/tdm_ref_entree.h"
 #include "core/money/format.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
@@ -84,6 +85,7 @@ ExtractionSheet ExtractionSheetEntry::sheet()
     const qint64 id = header().field(m_schema.key).asInt();
     ExtractionSheet s = readExtractionSheet(m_dm.TR_VORTA, id).value_or(ExtractionSheet{});
     s.variant = m_settings.variant;
+    s.entryLots = entryReferenceMode(m_dm);
     if (s.user.isEmpty())
         s.user = m_settings.userName;
     return s;
@@ -217,6 +219,7 @@ void ExtractionSheetEntry::finishSave()
     const qint64 id = header().field(m_schema.key).asInt();
     ExtractionSheet s = readExtractionSheet(m_dm.TR_VORTA, id).value_or(ExtractionSheet{});
     s.variant = m_settings.variant;
+    s.entryLots = entryReferenceMode(m_dm);
     ExtractionRun(m_dm.TR_VORTA).finish(s);
     header().refresh();
 }

@@ -6,6 +6,8 @@
 #include "core/db/savepoint.h"
 #include "core/stock/stock_procedures.h"
 #include "documents/document_writer.h"
+#include "production/consumption_generator.h"
+#include "production/material_lots.h"
 #include "production/production_list.h"
 #include "sales/sales_schema.h"
 
@@ -111,14 +113,15 @@ const QString kOwnConsumptionSql =
 const SystemClock kWorkstation;
 
 // A line of the sheet's consumption: `quantity` of `article` taken out of the materials depot at
-// `unitCost`, for the output line `outputLine` (0: none).
+// `unitCost`, for the output line `outputLine` (0: none), from the lot `lot` (none: empty).
 void insertConsumptionLine(db::Transaction& tr, const ExtractionSheet& sheet, qint64 header, int article,
-                           Decimal quantity, Money unitCost, qint64 outputLine)
+                           Decimal quantity, Money unitCost, qint64 outputLine, const QString& lot = {})
 {
     documents::DocumentWriter writer(tr, sales::salesSchema(), kWorkstation);
     const QVariant ht = moneyValue(valueOf(unitCost, quantity));
     writer.insertLineOfArticle(header,
                                {{QStringLiteral("NATURE_SORTIE"), 4},
+                                {QStringLiteral("REF_ENTREE"), lot.isEmpty() ? QVariant() : QVariant(lot)},
                                 {QStringLiteral("ID_CLIENT"), -1},
                                 {QStringLiteral("DATE_PIECE"), sheet.date},
                                 {QStringLiteral("DESTOCKER"), 1},
@@ -152,6 +155,61 @@ void insertConsumptionLine(db::Transaction& tr, const ExtractionSheet& sheet, qi
                                 {QStringLiteral("ID_FAMILLE"), QStringLiteral("ID_FAMILLE")},
                                 {QStringLiteral("GEST_STOCK"), QStringLiteral("GESTION_STOCK")}},
                                article);
+}
+
+// What a consumption takes of one article: a single line at `cost`, or, in a company keeping stock by
+// entry lot, one line per lot drawn, oldest first, at the lot's cost.
+struct ArticleDraw
+{
+    int article = 0;
+    std::vector<LotShare> lines;
+    Decimal uncovered; // lots only: what they could not give
+};
+
+// `quantity` of `article` as the sheet takes it out of its materials depot; `taken` holds what earlier
+// draws of the run took of each lot.
+ArticleDraw drawArticle(db::Transaction& tr, const ExtractionSheet& sheet, int article, Decimal quantity,
+                        Money cost, std::map<int, std::map<QString, Decimal>>& taken)
+{
+    ArticleDraw d;
+    d.article = article;
+    if (!sheet.entryLots || !(quantity > Decimal())) {
+        d.lines.push_back({QString(), quantity, Decimal(), cost});
+        return d;
+    }
+    const LotDraw lots =
+        drawOnLots(materialLots(tr, article, *sheet.materialsDepot, sheet.date), quantity, taken[article]);
+    d.lines = lots.shares;
+    d.uncovered = lots.uncovered;
+    return d;
+}
+
+// The shortage message of the draws the lots do not cover; empty when they all are.
+QString uncoveredMessage(db::Transaction& tr, const std::vector<ArticleDraw>& draws)
+{
+    QStringList names;
+    for (const ArticleDraw& d : draws)
+        if (d.uncovered > Decimal())
+            names << db::selectValue(tr, QStringLiteral("SELECT DESIGNATION FROM ARTICLES WHERE ID_ART = :A"),
+                                     {{QStringLiteral("A"), d.article}})
+                         .toString()
+                         .trimmed();
+    return names.isEmpty() ? QString() : shortageMessage(names);
+}
+
+Money drawnValue(const ArticleDraw& d)
+{
+    Money value;
+    for (const LotShare& l : d.lines)
+        value = value + valueOf(l.cost, l.quantity);
+    return value;
+}
+
+void insertDrawnLines(db::Transaction& tr, const ExtractionSheet& sheet, qint64 header, const ArticleDraw& d,
+                      qint64 outputLine)
+{
+    for (const LotShare& l : d.lines)
+        insertConsumptionLine(tr, sheet, header, d.article, l.quantity, l.cost, outputLine, l.ref);
 }
 
 // Writes `out` as a new output line of the sheet, its costs left to COUTS_PRODUITS_FICHE; its key.
@@ -365,7 +423,6 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
                                                 : extractionQuantities(sheet.quantity, rates);
     const int depot = *sheet.materialsDepot;
     const Money cost = averageCost(*m_tr, *sheet.material, depot, sheet.date).value_or(Money());
-    result.materialValue = valueOf(cost, sheet.quantity);
 
     // The packaging drawn, by article: one consumption line each, shared by the products using it.
     struct Drawn
@@ -418,18 +475,30 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
             return refused; // the savepoint takes the cleared lines back
         }
 
+    // The consumption, the material first, then each packaging article, drawn before anything is
+    // written: lots that cannot give what is needed refuse the run.
+    std::map<int, std::map<QString, Decimal>> taken;
+    std::vector<ArticleDraw> draws{drawArticle(*m_tr, sheet, *sheet.material, sheet.quantity, cost, taken)};
+    for (int article : packagingOrder)
+        draws.push_back(
+            drawArticle(*m_tr, sheet, article, packaging[article].quantity, packaging[article].cost, taken));
+    if (const QString shortLots = uncoveredMessage(*m_tr, draws); !shortLots.isEmpty()) {
+        ExtractionResult refused;
+        refused.outcome = ExtractionOutcome::ShortStock;
+        refused.message = shortLots;
+        return refused;
+    }
+    result.materialValue = drawnValue(draws.front());
+
     for (ExtractionOutput& out : result.outputs)
         out.id = insertOutputLine(*m_tr, sheet, out);
 
-    // The consumption: the material first, then each packaging article.
     const qint64 firstOutput = result.outputs.empty() ? 0 : result.outputs.front().id;
-    insertConsumptionLine(*m_tr, sheet, result.consumptionHeader, *sheet.material, sheet.quantity, cost,
-                          sheet.variant == kDerivedProducts ? 0 : firstOutput);
-    for (int article : packagingOrder) {
-        const Drawn& d = packaging[article];
-        insertConsumptionLine(*m_tr, sheet, result.consumptionHeader, article, d.quantity, d.cost,
-                              result.outputs[d.firstOutput].id);
-    }
+    insertDrawnLines(*m_tr, sheet, result.consumptionHeader, draws.front(),
+                     sheet.variant == kDerivedProducts ? 0 : firstOutput);
+    for (std::size_t i = 0; i < packagingOrder.size(); ++i)
+        insertDrawnLines(*m_tr, sheet, result.consumptionHeader, draws[i + 1],
+                         result.outputs[packaging[packagingOrder[i]].firstOutput].id);
 
     // The outputs costed from that consumption by the rule every re-costing applies after the sheet
     // (material by quantity or volume keys, each packaging line by the needs of its products), then the
@@ -485,27 +554,46 @@ QString ExtractionRun::acceptTypedOutputs(const ExtractionSheet& sheet)
     if (!sheet.material)
         return {};
     const qint64 header = *consumptionHeader(sheet, true);
-    const QVariant line = db::selectValue(
-        *m_tr,
-        QStringLiteral("SELECT FIRST 1 ID_SORTIE FROM SORTIES WHERE ID_ENTETE = :H AND ID_ARTICLE = :A "
-                       "ORDER BY ID_SORTIE"),
-        {{QStringLiteral("H"), header}, {QStringLiteral("A"), *sheet.material}});
-    if (line.isNull()) {
-        const Money cost = materialCost(*m_tr, sheet).value_or(Money());
+    if (sheet.entryLots) {
+        // The material drawn again on its lots for what the outputs add up to.
+        db::Savepoint point(*m_tr, QStringLiteral("EXTRACTION_TYPED"));
+        db::executeSql(*m_tr, QStringLiteral("DELETE FROM SORTIES WHERE ID_ENTETE = :H AND ID_ARTICLE = :A"),
+                       {{QStringLiteral("H"), header}, {QStringLiteral("A"), *sheet.material}});
+        std::map<int, std::map<QString, Decimal>> taken;
+        const ArticleDraw draw = drawArticle(*m_tr, sheet, *sheet.material, produced,
+                                             materialCost(*m_tr, sheet).value_or(Money()), taken);
+        if (const QString shortLots = uncoveredMessage(*m_tr, {draw}); !shortLots.isEmpty())
+            return shortLots; // the savepoint puts the lines back
         const QVariant first =
             db::selectValue(*m_tr, QStringLiteral("SELECT MIN(ID_ENTREE) FROM ENTREES WHERE ID_ENTETE = :S"),
                             {{QStringLiteral("S"), sheet.id}});
-        insertConsumptionLine(*m_tr, sheet, header, *sheet.material, produced, cost, first.toLongLong());
+        insertDrawnLines(*m_tr, sheet, header, draw, first.toLongLong());
+        point.release();
     } else {
-        db::executeSql(*m_tr,
-                       QStringLiteral("UPDATE SORTIES SET QUANTITE = :Q, OLD_QUANTITE = :Q, HT = "
-                                      "CAST(CAST(:Q AS NUMERIC(18,6)) * COALESCE(CR_U, 0) AS NUMERIC(18,2)) "
-                                      "WHERE ID_SORTIE = :ID"),
-                       {{QStringLiteral("Q"), produced.toDouble()}, {QStringLiteral("ID"), line}});
-        db::executeSql(*m_tr,
-                       QStringLiteral("UPDATE SORTIES SET HT_AVANT_REMISE = HT, TTC = HT, CONSOMATION = HT "
-                                      "WHERE ID_SORTIE = :ID"),
-                       {{QStringLiteral("ID"), line}});
+        const QVariant line = db::selectValue(
+            *m_tr,
+            QStringLiteral("SELECT FIRST 1 ID_SORTIE FROM SORTIES WHERE ID_ENTETE = :H AND ID_ARTICLE = :A "
+                           "ORDER BY ID_SORTIE"),
+            {{QStringLiteral("H"), header}, {QStringLiteral("A"), *sheet.material}});
+        if (line.isNull()) {
+            const Money cost = materialCost(*m_tr, sheet).value_or(Money());
+            const QVariant first = db::selectValue(
+                *m_tr, QStringLiteral("SELECT MIN(ID_ENTREE) FROM ENTREES WHERE ID_ENTETE = :S"),
+                {{QStringLiteral("S"), sheet.id}});
+            insertConsumptionLine(*m_tr, sheet, header, *sheet.material, produced, cost, first.toLongLong());
+        } else {
+            db::executeSql(
+                *m_tr,
+                QStringLiteral("UPDATE SORTIES SET QUANTITE = :Q, OLD_QUANTITE = :Q, HT = "
+                               "CAST(CAST(:Q AS NUMERIC(18,6)) * COALESCE(CR_U, 0) AS NUMERIC(18,2)) "
+                               "WHERE ID_SORTIE = :ID"),
+                {{QStringLiteral("Q"), produced.toDouble()}, {QStringLiteral("ID"), line}});
+            db::executeSql(
+                *m_tr,
+                QStringLiteral("UPDATE SORTIES SET HT_AVANT_REMISE = HT, TTC = HT, CONSOMATION = HT "
+                               "WHERE ID_SORTIE = :ID"),
+                {{QStringLiteral("ID"), line}});
+        }
     }
     if (produced != sheet.quantity)
         db::executeSql(*m_tr,

@@ -69,6 +69,11 @@ struct ExtractionSheet
     Decimal quantity;                  // TAUX_CHANGE
     Money otherCharges;                // TOTAL_AUTRES_HT
     QString user;
+    // Stock kept by entry lot (TAUX_IFU 2, a company switch the caller reads): the material and each
+    // packaging article drawn on the depot's lots at the sheet's date, oldest first, one consumption
+    // line per lot at its cost; lots that do not cover the need refuse the run with the production's
+    // shortage message.
+    bool entryLots = false;
 };
 // The stored header `sheet`; empty when there is none.
 std::optional<ExtractionSheet> readExtractionSheet(db::Transaction& tr, qint64 sheet);

@@ -3,6 +3,7 @@
 // the stock and the unit costs read back from the database once committed.
 #include "core/db/savepoint.h"
 #include "production/bill_of_materials.h"
+#include "production/consumption_generator.h"
 #include "production/extraction_entry.h"
 #include "production/extraction_list.h"
 #include "production/extraction_rates.h"
@@ -444,6 +445,159 @@ TEST_F(ExtractionRunTest, RecostingAfterABackDatedPurchaseSharesTheNewConsumptio
         vorta::purchases::recostLaterExits(dm->TR_VORTA, header, QDate(2026, 2, 1), false);
         EXPECT_EQ(outputRows(s.id), c.after);
     }
+}
+
+// In a company keeping stock by entry lot, an extraction or derived-product sheet takes its material and
+// its packaging lot by lot, oldest first (by date, not by key), each line at its lot's cost: no lot stays
+// whole once its goods are consumed, and no nameless lot goes below zero.
+TEST_F(ExtractionRunTest, ASheetOfALotCompanyDrawsOnTheOldestLotsFirst)
+{
+    const Money m40 = Money::fromInt(40), m50 = Money::fromInt(50), m2 = Money::fromInt(2),
+                m3 = Money::fromInt(3);
+    struct Case
+    {
+        const char* name;
+        int variant;
+        const char* firstRate;
+        const char* secondRate;
+        std::optional<double> typed; // the outputs typed by hand afterwards, adding up to this
+        QStringList lines;           // article lot quantity, in the order written
+        QString lots;                // article:lot=stock after the sheet
+        const char* material;        // the material's value
+    } cases[] = {
+        {"extraction",
+         kExtraction,
+         "60",
+         "40",
+         std::nullopt,
+         {"20 L1 60", "20 L2 40", "21 P1 4", "21 P2 2"},
+         "20:L1=0 20:L2=60 21:P1=0 21:P2=48",
+         "4400.00"},
+        {"derived products",
+         kDerivedProducts,
+         "0.6",
+         "0.4",
+         std::nullopt,
+         {"20 L1 60", "20 L2 40", "21 P1 4", "21 P2 2"},
+         "20:L1=0 20:L2=60 21:P1=0 21:P2=48",
+         "4400.00"},
+        {"extraction, outputs typed by hand",
+         kExtraction,
+         "60",
+         "40",
+         70,
+         {"21 P1 4", "21 P2 2", "20 L1 60", "20 L2 10"},
+         "20:L1=0 20:L2=90 21:P1=0 21:P2=48",
+         "4400.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Savepoint point(dm->TR_VORTA, "LOT_CASE");
+        // Two purchase lots of each, the newer one entered first.
+        exec("DELETE FROM INVENTAIRE WHERE ID_ARTICLE IN (20, 21)");
+        vorta::test::StockDocuments docs(dm->TR_VORTA);
+        docs.entry({2, "A2", QDate(2026, 2, 1), 20, 2, 100, m50, 1, "L2"});
+        docs.entry({2, "A1", QDate(2026, 1, 5), 20, 2, 60, m40, 1, "L1"});
+        docs.entry({2, "A4", QDate(2026, 1, 20), 21, 2, 50, m3, 1, "P2"});
+        docs.entry({2, "A3", QDate(2026, 1, 3), 21, 2, 4, m2, 1, "P1"});
+        rate(40, c.firstRate, 3);
+        rate(41, c.secondRate, 1);
+        packaging(40, 0.1); // 6 cartons
+        ExtractionSheet s = sheet(c.variant, 100);
+        s.entryLots = true;
+        ExtractionRun run(dm->TR_VORTA);
+        for (int pass = 1; pass <= 2; ++pass) { // made again, the run finds the same lots
+            const ExtractionResult r = run.generate(s);
+            ASSERT_EQ(r.outcome, ExtractionOutcome::Written) << r.message.toStdString();
+            EXPECT_EQ(r.materialValue.toString(2), QString::fromLatin1(c.material));
+        }
+        if (c.typed) {
+            exec("UPDATE ENTREES SET QUANTITE = :Q WHERE ID_ENTETE = :S AND ID_ARTICLE = 41",
+                 {{"Q", *c.typed - 60}, {"S", s.id}});
+            ASSERT_EQ(run.acceptTypedOutputs(s), QString());
+        }
+        run.finish(s);
+
+        db::Query q(dm->TR_VORTA,
+                    "SELECT S.ID_ARTICLE, COALESCE(S.REF_ENTREE, '-'), S.QUANTITE FROM SORTIES S "
+                    "JOIN ENTETE_SORTIES H ON H.ID_ENT_SORT = S.ID_ENTETE WHERE H.ID_FP = :S "
+                    "ORDER BY S.ID_SORTIE");
+        q.bind("S", s.id);
+        q.open();
+        QStringList lines;
+        while (q.next())
+            lines << QStringLiteral("%1 %2 %3")
+                         .arg(q.value(0).toInt())
+                         .arg(q.value(1).toString().trimmed(), Decimal::fromVariant(q.value(2))->toString());
+        EXPECT_EQ(lines, c.lines);
+        // The lots as the lot list counts them: the entries less the lines, none without its name.
+        EXPECT_EQ(value("SELECT LIST(ID_ARTICLE || ':' || COALESCE(REF_ENTREE, '-') || '=' || "
+                        "CAST(STOCK AS INTEGER), ' ') FROM (SELECT ID_ARTICLE, REF_ENTREE, "
+                        "SUM(QTE_INI) + SUM(QTE_ENT) - SUM(QTE_SRT) AS STOCK FROM VIEW_MOUVEMENTS "
+                        "WHERE ID_ARTICLE IN (20, 21) AND ID_MAGAZIN = 2 GROUP BY ID_ARTICLE, REF_ENTREE "
+                        "ORDER BY ID_ARTICLE, REF_ENTREE)")
+                      .toString(),
+                  c.lots);
+        // The outputs carry what the lots gave.
+        EXPECT_EQ(moneyFromVariant(value("SELECT SUM(HT) FROM ENTREES WHERE ID_ENTETE = :S", {{"S", s.id}})),
+                  moneyFromVariant(value("SELECT SUM(S.HT) FROM SORTIES S JOIN ENTETE_SORTIES H ON "
+                                         "H.ID_ENT_SORT = S.ID_ENTETE WHERE H.ID_FP = :S",
+                                         {{"S", s.id}})));
+    }
+
+    // Outputs typed by hand beyond what the lots hold: refused with the production's shortage message,
+    // the material lines as they were.
+    db::Savepoint point(dm->TR_VORTA, "LOT_SHORT");
+    exec("DELETE FROM INVENTAIRE WHERE ID_ARTICLE = 20");
+    vorta::test::StockDocuments(dm->TR_VORTA).entry({2, "A1", QDate(2026, 1, 5), 20, 2, 60, m40, 1, "L1"});
+    rate(40, "100", 1);
+    ExtractionSheet s = sheet(kExtraction, 50);
+    s.entryLots = true;
+    ExtractionRun run(dm->TR_VORTA);
+    ASSERT_EQ(run.generate(s).outcome, ExtractionOutcome::Written);
+    exec("UPDATE ENTETE_ENTREES SET TAUX_CHANGE = 90 WHERE ID_ENT_ENT = :S", {{"S", s.id}});
+    exec("UPDATE ENTREES SET QUANTITE = 80 WHERE ID_ENTETE = :S", {{"S", s.id}});
+    s = *readExtractionSheet(dm->TR_VORTA, s.id);
+    s.entryLots = true;
+    EXPECT_EQ(run.acceptTypedOutputs(s), shortageMessage({QStringLiteral("Argile")}));
+    EXPECT_EQ(
+        value("SELECT LIST(REF_ENTREE || '=' || CAST(QUANTITE AS INTEGER)) FROM SORTIES WHERE ID_FP = :S",
+              {{"S", s.id}})
+            .toString(),
+        QStringLiteral("L1=50"));
+}
+
+// The sheet's entry reads the company's costing: in a company keeping stock by entry lot its generation
+// names the lots it takes.
+TEST_F(ExtractionRunTest, TheEntryOfALotCompanyNamesTheLotsItTakes)
+{
+    db::executeSql(dm->T_GEST_DOS, "UPDATE LISTE_DOS SET TAUX_IFU = 2 WHERE ID_DOS = 1");
+    dm->T_GEST_DOS.commitRetaining();
+    dm->DOSSIERS().close();
+    dm->DOSSIERS().open();
+    exec("UPDATE INVENTAIRE SET REF_ENTREE = 'INV1' WHERE ID_ARTICLE = 20");
+    exec("UPDATE INVENTAIRE SET QUANTITE = 100, VALEUR = 5000 WHERE ID_ARTICLE = 20");
+    vorta::test::StockDocuments(dm->TR_VORTA)
+        .entry({2, "A1", QDate(2026, 2, 1), 20, 2, 300, Money::fromInt(60), 1, "L1"});
+    dm->TR_VORTA.commitRetaining();
+    rate(40, "100", 1);
+    openProductionSheets(*dm, kExtraction, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    ExtractionSheetList list(*dm, ui, clock, kExtraction, {7, false});
+    list.add([&] {
+        data::Dataset& h = dm->ENTET_ENTREES();
+        ExtractionSheetEntry entry(*dm, ui, productionSchema(), {true, kExtraction, "ALI"});
+        h.field("ID_DEVISES").setValue(20);
+        h.field("ID_TYPE_AUTRES_ENTREES").setValue(1);
+        EXPECT_TRUE(entry.materialExit().ok);
+        h.field("TAUX_CHANGE").setValue(250.0);
+        EXPECT_TRUE(entry.quantityExit().ok);
+        EXPECT_TRUE(entry.save().ok);
+    });
+    closeProductionSheets(*dm);
+    EXPECT_EQ(value("SELECT LIST(REF_ENTREE || '=' || CAST(QUANTITE AS INTEGER), ' ') FROM "
+                    "(SELECT REF_ENTREE, QUANTITE FROM SORTIES WHERE NATURE_SORTIE = 4 ORDER BY ID_SORTIE)")
+                  .toString(),
+              QStringLiteral("INV1=100 L1=150"));
 }
 
 namespace {
