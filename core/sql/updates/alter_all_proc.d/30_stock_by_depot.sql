@@ -625,7 +625,7 @@ END^
 -- depot and article order; MOUVEMENTE is 1 when the article has a movement up to D (the lists keep only
 -- those), 0 when only its card has rows (an opening inventory of quantity 0, or dated after D).
 -- One depot is read through the depot indexes and every depot by whole-table passes, hence the two
--- cursors over the same rows; VALEUR_STOCK (the card's STOCK x P_A_M_P after each row) is only needed
+-- loops over the same rows; VALEUR_STOCK (the card's STOCK x P_A_M_P after each row) is only needed
 -- by the next entry, so it is worked out there.
 CREATE OR ALTER PROCEDURE CALCUL_STOCK_DEPOT (D DATE, ID_MAGAZIN INTEGER)
 RETURNS (
@@ -650,29 +650,16 @@ DECLARE VARIABLE PAMP NUMERIC(18,2);
 DECLARE VARIABLE BEST_DT DATE;
 DECLARE VARIABLE BEST_ID INTEGER;
 DECLARE VARIABLE STARTED SMALLINT = 0;
-DECLARE TOUS CURSOR FOR (
-    SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
-      FROM VIEW_CALCUL_STOCK
-     WHERE ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
-     ORDER BY ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG);
-DECLARE UN_DEPOT CURSOR FOR (
-    SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
-      FROM VIEW_CALCUL_STOCK
-     WHERE ID_MAGAZIN = :ID_MAGAZIN AND ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
-     ORDER BY ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG);
 BEGIN
+    -- The two loops differ only by their select; a FOR SELECT reads its rows faster than the FETCH of
+    -- a cursor chosen at run time.
     IF (ID_MAGAZIN IS NULL) THEN
-        OPEN TOUS;
-    ELSE
-        OPEN UN_DEPOT;
-    WHILE (1 = 1) DO
-    BEGIN
-        IF (ID_MAGAZIN IS NULL) THEN
-            FETCH TOUS INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C;
-        ELSE
-            FETCH UN_DEPOT INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C;
-        IF (ROW_COUNT = 0) THEN
-            LEAVE;
+    FOR SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
+          FROM VIEW_CALCUL_STOCK
+         WHERE ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
+         ORDER BY ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG
+          INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C
+    DO BEGIN
         IF (STARTED = 0 OR M IS DISTINCT FROM ID_MAG OR A IS DISTINCT FROM ID_ARTICLE) THEN
         BEGIN
             IF (STARTED = 1) THEN
@@ -732,10 +719,72 @@ BEGIN
             P_PAMP = PAMP;
         END
     END
-    IF (ID_MAGAZIN IS NULL) THEN
-        CLOSE TOUS;
     ELSE
-        CLOSE UN_DEPOT;
+    FOR SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
+          FROM VIEW_CALCUL_STOCK
+         WHERE ID_MAGAZIN = :ID_MAGAZIN AND ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
+         ORDER BY ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG
+          INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C
+    DO BEGIN
+        IF (STARTED = 0 OR M IS DISTINCT FROM ID_MAG OR A IS DISTINCT FROM ID_ARTICLE) THEN
+        BEGIN
+            IF (STARTED = 1) THEN
+                SUSPEND;
+            STARTED = 1;
+            MOUVEMENTE = 0;
+            ID_MAG = M;
+            ID_ARTICLE = A;
+            ST_INI = 0; ST_ENT = 0; ST_SRT = 0;
+            VAL_INI = 0; VAL_ENT = 0; VAL_SRT = 0;
+            STOCK = 0; PAMP = 0;
+            P_PAMP = NULL; BEST_DT = NULL; BEST_ID = NULL;
+        END
+        -- The movement sums, as VIEW_MOUVEMENTS counts them.
+        IF (COLONNE > 0 AND DT <= D) THEN
+        BEGIN
+            V = Q * C;
+            MOUVEMENTE = 1;
+            IF (COLONNE = 3) THEN
+            BEGIN
+                ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V;
+            END
+            ELSE IF (COLONNE = 2) THEN
+            BEGIN
+                ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V;
+            END
+            ELSE
+            BEGIN
+                ST_INI = ST_INI + Q; VAL_INI = VAL_INI + V;
+            END
+        END
+        -- The depot card's running average, as CALCUL_FICHE_STOCK computes it. The only entry counted
+        -- in the exit column is an other exit (kind 10) of a negative quantity: it brings -Q back.
+        IF (OPER = 2) THEN
+        BEGIN
+            IF (STOCK = 0) THEN
+                PAMP = 0;
+            STOCK = STOCK - Q;
+        END
+        ELSE IF (OPER = 1) THEN
+        BEGIN
+            E = IIF(COLONNE = 3, -Q, Q);
+            IF (E + STOCK = 0) THEN
+                PAMP = 0;
+            ELSE IF (E <> 0) THEN
+            BEGIN
+                VALEUR_STOCK = STOCK * PAMP;
+                VALEUR_ENTREE = E * C;
+                PAMP = (VALEUR_STOCK + VALEUR_ENTREE) / (E + STOCK);
+            END
+            STOCK = STOCK + E;
+        END
+        IF (OPER IS NOT NULL AND (BEST_DT IS NULL OR DT > BEST_DT OR (DT = BEST_DT AND ID >= BEST_ID))) THEN
+        BEGIN
+            BEST_DT = DT;
+            BEST_ID = ID;
+            P_PAMP = PAMP;
+        END
+    END
     IF (STARTED = 1) THEN
         SUSPEND;
 END^
