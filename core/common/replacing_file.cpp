@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,7 +117,9 @@ struct ReplacingFile::Private
     QString temp;
     Temporary kind;
     std::unique_ptr<CheckedFile> file;
+    bool writingOver = false; // finishWriting() done
     bool finished = false;
+    bool committed = false;
 
     bool targetExists() const { return QFileInfo::exists(target); }
 
@@ -140,6 +144,10 @@ struct ReplacingFile::Private
         finished = true;
         throw FileWriteError(target, reason, diskFull, targetExists());
     }
+
+    // The halves of a commit after finishWriting(): the data waited for, then the rename.
+    void waitForDisk();
+    void putInPlace();
 
     // The reason of a failed write of the device, as precise as the system let us know it.
     [[noreturn]] void failDevice()
@@ -268,49 +276,113 @@ void ReplacingFile::commit()
     if (d->finished)
         throw FileWriteError(d->target, QStringLiteral("le fichier est déjà fermé"), false,
                              d->targetExists());
-    const QByteArray temp = encoded(d->temp);
-    if (d->file) {
-        CheckedFile& f = *d->file;
-        errno = 0;
-        if (!f.flush())
-            f.noteFailure(errno);
-        if (f.failed())
-            d->failDevice();
+    commitTogether({this});
+}
+
+void ReplacingFile::finishWriting()
+{
+    if (d->finished)
+        throw FileWriteError(d->target, QStringLiteral("le fichier est déjà fermé"), false,
+                             d->targetExists());
+    if (d->writingOver || !d->file)
+        return;
+    CheckedFile& f = *d->file;
+    errno = 0;
+    if (!f.flush())
+        f.noteFailure(errno);
+    if (f.failed())
+        d->failDevice();
+#ifdef __linux__
+    // Only started here: the wait is for commitTogether, once for the whole set.
+    (void)::sync_file_range(f.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    d->writingOver = true;
+}
+
+void ReplacingFile::Private::waitForDisk()
+{
+    if (file) {
+        CheckedFile& f = *file;
         // The data on the disk, or the failure known now: some file systems only tell at this point.
         if (::fsync(f.handle()) != 0)
-            d->fail(errno);
+            fail(errno);
         f.close();
         if (f.error() != QFileDevice::NoError) {
             f.noteFailure(errno);
-            d->failDevice();
+            failDevice();
         }
-        d->file.reset();
+        file.reset();
+        return;
+    }
+    const int fd = ::open(encoded(temp).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            failWith(QStringLiteral("le fichier n'a pas été produit"), false);
+        // Written by another account (the database server): its own writer has synced it.
+        if (errno != EACCES && errno != EPERM)
+            fail(errno);
     } else {
-        const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT)
-                d->failWith(QStringLiteral("le fichier n'a pas été produit"), false);
-            // Written by another account (the database server): its own writer has synced it.
-            if (errno != EACCES && errno != EPERM)
-                d->fail(errno);
-        } else {
-            const int synced = ::fsync(fd);
-            const int err = errno;
-            ::close(fd);
-            if (synced != 0)
-                d->fail(err);
+        const int synced = ::fsync(fd);
+        const int err = errno;
+        ::close(fd);
+        if (synced != 0)
+            fail(err);
+    }
+}
+
+void ReplacingFile::Private::putInPlace()
+{
+    if (::rename(encoded(temp).constData(), encoded(target).constData()) != 0)
+        fail(errno);
+    finished = true;
+    committed = true;
+    removeStaleTemporaries(folder, QFileInfo(target).fileName());
+}
+
+void commitTogether(const std::vector<ReplacingFile*>& files)
+{
+    std::vector<ReplacingFile*> open;
+    for (ReplacingFile* f : files)
+        if (!f->d->finished)
+            open.push_back(f);
+    std::optional<FileWriteError> error;
+    size_t failedAt = open.size();
+    const auto step = [&](const std::function<void(ReplacingFile&)>& what) {
+        for (size_t i = 0; i < failedAt; ++i) {
+            try {
+                what(*open[i]);
+            } catch (const FileWriteError& e) {
+                error = e;
+                failedAt = i;
+            }
+        }
+    };
+    // Every file's data sent, then waited for: the waits after the first find it mostly there.
+    step([](ReplacingFile& f) { f.finishWriting(); });
+    step([](ReplacingFile& f) { f.d->waitForDisk(); });
+    step([](ReplacingFile& f) { f.d->putInPlace(); });
+    for (size_t i = failedAt; i < open.size(); ++i)
+        open[i]->abandon();
+    // The renames on the disk as well, each folder once; a folder that cannot be synced still holds
+    // the files.
+    QStringList folders;
+    for (size_t i = 0; i < failedAt; ++i)
+        if (!folders.contains(open[i]->d->folder))
+            folders << open[i]->d->folder;
+    for (const QString& f : folders) {
+        const int folder = ::open(encoded(f).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            (void)::fsync(folder);
+            ::close(folder);
         }
     }
-    if (::rename(temp.constData(), encoded(d->target).constData()) != 0)
-        d->fail(errno);
-    d->finished = true;
-    removeStaleTemporaries(d->folder, QFileInfo(d->target).fileName());
-    // The rename itself on the disk as well; a folder that cannot be synced still holds the file.
-    const int folder = ::open(encoded(d->folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
-    }
+    if (error)
+        throw *error;
+}
+
+bool ReplacingFile::isCommitted() const
+{
+    return d->committed;
 }
 
 void ReplacingFile::abandon()

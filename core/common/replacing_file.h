@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 class QIODevice;
 
@@ -64,13 +65,28 @@ public:
     // temporary file removed, the target untouched) when any write failed, when the data cannot reach
     // the disk, or when the writer produced no file.
     void commit();
+    // The first half of commit(), for a file committed later with others (commitTogether): the
+    // writing is over, a failed write is told now (as commit() tells it), and the data starts on its
+    // way to the disk without being waited for, while the next file is written. Nothing else may be
+    // written to the device afterwards.
+    void finishWriting();
     // Drops what was written; the target stays as it was.
     void abandon();
+    // The file took its target's place (commit() or commitTogether() went through for it).
+    bool isCommitted() const;
 
 private:
+    friend void commitTogether(const std::vector<ReplacingFile*>& files);
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// Commits `files`, in their order, with one wait for the disk for all of them rather than one per file
+// (and per folder): every file reaches the disk, then each takes its target's place, then each folder's
+// renames reach the disk. When one fails, the files before it are in place, it and the later ones are
+// dropped (their targets untouched) and its FileWriteError is thrown. A file already committed is
+// skipped.
+void commitTogether(const std::vector<ReplacingFile*>& files);
 
 // Copies `source` over `target` whole (read in blocks, written through a ReplacingFile). Throws
 // FileWriteError when `source` cannot be read or `target` written.

@@ -127,6 +127,16 @@ void Document::paintPages(QPagedPaintDevice& device, QPainter& painter) const
 
 void Document::writePdf(const QString& path) const
 {
+    try {
+        std::unique_ptr<ReplacingFile> out = startPdf(path);
+        out->commit();
+    } catch (const FileWriteError& e) {
+        throw ReportError(e.message());
+    }
+}
+
+std::unique_ptr<ReplacingFile> Document::startPdf(const QString& path) const
+{
     QFileInfo info(path);
     if (path.isEmpty() || !info.absoluteDir().exists())
         throw ReportError(
@@ -134,9 +144,9 @@ void Document::writePdf(const QString& path) const
     try {
         // QPdfWriter goes on after a failed write and never says so: the file it writes into
         // remembers the failure, and an earlier PDF of that name stays until the new one is whole.
-        ReplacingFile out(path);
+        auto out = std::make_unique<ReplacingFile>(path);
         {
-            QPdfWriter writer(&out.device());
+            QPdfWriter writer(&out->device());
             writer.setResolution(kPdfResolution);
             writer.setTitle(m_title);
             writer.setCreator(QStringLiteral("Vorta"));
@@ -148,9 +158,10 @@ void Document::writePdf(const QString& path) const
             if (!painter.end())
                 throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
         }
-        if (out.device().pos() == 0)
+        if (out->device().pos() == 0)
             throw ReportError(QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(path));
-        out.commit();
+        out->finishWriting();
+        return out;
     } catch (const FileWriteError& e) {
         throw ReportError(e.message());
     }

@@ -12,8 +12,14 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
 class QPainter;
 class QPagedPaintDevice;
+
+namespace vorta {
+class ReplacingFile;
+}
 
 namespace vorta::report {
 
@@ -59,6 +65,9 @@ public:
     // Writes every page to a PDF file, fonts embedded; throws ReportError when the file cannot be
     // written whole (a full disk included). An existing file is replaced only by a complete one.
     void writePdf(const QString& path) const;
+    // The same file written but not yet in its place, for a run that puts its files on the disk
+    // together (commitTogether); the target is untouched until then. Throws ReportError.
+    std::unique_ptr<ReplacingFile> startPdf(const QString& path) const;
     // Paints every page on `device`, one device page each, the device's page layout already set
     // (the PDF file, or a printer of the report UI library); throws ReportError when the device
     // refuses a new page.

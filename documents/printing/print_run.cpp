@@ -1,10 +1,16 @@
 #include "documents/printing/print_run.h"
 
+#include "core/common/replacing_file.h"
 #include "core/report/report_error.h"
 #include "documents/printing/pdf_names.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace vorta::documents {
 
@@ -115,21 +121,80 @@ QStringList PrintRun::pdfSelection(const DocumentPrint& print, const QList<int>&
     if (!hasCurrentDocument())
         return {};
 
+    // The files reach the disk by groups: one wait for the disk per group rather than two per file,
+    // which on a busy disk cost more than laying the documents out, and that wait in a thread of its
+    // own while the next documents are laid out. A file is in its place, and said written, once its
+    // group is committed; a failure keeps the documents before it and drops those after it.
+    constexpr size_t kFilesPerCommit = 25;
+    struct Group
+    {
+        std::vector<std::unique_ptr<ReplacingFile>> files;
+        std::future<std::optional<FileWriteError>> committed; // waited for before the files go
+    };
     QStringList written;
     QSet<QString> taken;
-    for (const int row : rows) {
-        if (!focus(row))
-            continue;
-        const QString fileName = print.pdfFileName();
-        const std::optional<report::Document> document = renderCurrent(print);
-        if (!document)
-            continue;
-        const QString path = freePdfPath(target, fileName, taken);
-        document->writePdf(path);
-        taken.insert(path);
-        written << path;
-        m_ui.status(QStringLiteral("PDF écrit : %1").arg(QDir::toNativeSeparators(path)));
+    std::vector<std::unique_ptr<ReplacingFile>> pending;
+    std::optional<Group> inFlight;
+    // Waits for the group on its way to the disk and tells what it wrote.
+    const auto land = [&] {
+        if (!inFlight)
+            return;
+        const std::optional<FileWriteError> failure = inFlight->committed.get();
+        for (const auto& f : inFlight->files) {
+            if (!f->isCommitted())
+                continue;
+            written << f->target();
+            m_ui.status(QStringLiteral("PDF écrit : %1").arg(QDir::toNativeSeparators(f->target())));
+        }
+        inFlight.reset();
+        if (failure)
+            throw ReportError(failure->message());
+    };
+    const auto send = [&] {
+        land();
+        if (pending.empty())
+            return;
+        std::vector<ReplacingFile*> files;
+        for (const auto& f : pending)
+            files.push_back(f.get());
+        inFlight.emplace();
+        inFlight->files = std::move(pending);
+        pending.clear();
+        inFlight->committed =
+            std::async(std::launch::async, [files = std::move(files)]() -> std::optional<FileWriteError> {
+                try {
+                    commitTogether(files);
+                } catch (const FileWriteError& e) {
+                    return e;
+                }
+                return std::nullopt;
+            });
+    };
+    try {
+        for (const int row : rows) {
+            if (!focus(row))
+                continue;
+            const QString fileName = print.pdfFileName();
+            const std::optional<report::Document> document = renderCurrent(print);
+            if (!document)
+                continue;
+            const QString path = freePdfPath(target, fileName, taken);
+            pending.push_back(document->startPdf(path));
+            taken.insert(path);
+            if (pending.size() >= kFilesPerCommit)
+                send();
+        }
+    } catch (...) {
+        // The documents before the failure are kept; the failure is what the user is told.
+        try {
+            send();
+            land();
+        } catch (const ReportError&) {
+        }
+        throw;
     }
+    send();
+    land();
     return written;
 }
 

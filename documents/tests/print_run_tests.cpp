@@ -3,6 +3,7 @@
 // nothing is ever replaced, the folder is created only once the user agrees, and each document prints
 // only the parameters set for it.
 #include "core/report/dataset_source.h"
+#include "core/report/report_error.h"
 #include "core/testing/hostile_names.h"
 #include "core/testing/pdf_text.h"
 #include "documents/printing/pdf_names.h"
@@ -92,6 +93,62 @@ TEST_F(EntryPrinting, SelectionToPdfNeverReplacesAFile)
     EXPECT_EQ(text(second[0]), "BR 7 SARL Nour note=livraison partielle.");
     // The last printed document stays current.
     EXPECT_EQ(dm->ENTET_ENTREES().field("ID_ENT_ENT").asInt(), 101);
+}
+
+// A long selection is written by groups of files: every file is in its place and said once the run
+// returns; a document that fails to print stops the run there, the documents before it keep their
+// files (said in the status bar) and no half-written file is left in the folder.
+TEST_F(EntryPrinting, ASelectionThatFailsKeepsTheFilesWrittenBeforeTheFailure)
+{
+    constexpr int kDocuments = 60;
+    for (int i = 1; i <= kDocuments; ++i)
+        addDocument(200 + i, QByteArray::number(i).constData(), QDate(2026, 1, 1).addDays(i), "EURL Atlas");
+    dm->TR_VORTA.commitRetaining();
+    openHeaders(); // newest first: row 0 is document 60
+    PrintRun run(dm->ENTET_ENTREES(), project(), ui);
+    QTemporaryDir root;
+    QList<int> rows;
+    for (int row = kDocuments - 1; row >= 0; --row)
+        rows << row; // documents 1 to 60
+    struct Case
+    {
+        const char* what;
+        QString failing; // the number of the document that cannot print; empty: none
+        int written;
+    };
+    const Case cases[] = {{"every document printed", {}, kDocuments}, {"the 53rd fails", "53", 52}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.statuses.clear();
+        const QString folder = root.filePath(QString::fromUtf8(c.what));
+        QDir().mkpath(folder);
+        DocumentPrint print = receptionNote();
+        const auto prepare = print.prepare;
+        print.prepare = [this, prepare, failing = c.failing](report::ReportRunner& runner) {
+            if (!failing.isEmpty() && dm->ENTET_ENTREES().field("NUM_DOS").asString() == failing)
+                throw report::ReportError("Le document " + failing + " ne peut être imprimé.");
+            return prepare(runner);
+        };
+        QStringList expected;
+        for (int i = 1; i <= c.written; ++i)
+            expected << QDir(folder).absoluteFilePath(QStringLiteral("BR_%1.pdf").arg(i));
+        QStringList said;
+        for (const QString& path : expected)
+            said << "PDF écrit : " + QDir::toNativeSeparators(path);
+        try {
+            EXPECT_EQ(run.pdfSelection(print, rows, folder), expected);
+            EXPECT_TRUE(c.failing.isEmpty());
+        } catch (const report::ReportError& e) {
+            EXPECT_EQ(e.message(), "Le document " + c.failing + " ne peut être imprimé.");
+        }
+        EXPECT_EQ(ui.statuses, said);
+        QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files.size(), c.written);
+        for (const QString& path : expected)
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(vorta::test::pdfPages(expected.last()).join(' ').simplified(),
+                  QStringLiteral("BR %1 EURL Atlas note=.").arg(c.written));
+    }
 }
 
 // A document's file name made from a typed number is a plain name in the folder, and a name given to

@@ -4,11 +4,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace vorta;
 
@@ -124,6 +127,60 @@ TEST_F(ReplacingFiles, AWriteThatDoesNotFinishLeavesTheEarlierFileAsItWas)
             EXPECT_TRUE(told.isEmpty()) << told.toStdString();
         EXPECT_EQ(contentOf(target), "bonne version");
         EXPECT_EQ(entries(dir.path()), QStringList{"journal.txt"});
+    }
+}
+
+// Files committed together: none is in its place before the set is committed; when one of them
+// fails, those before it are in place, it and those after it leave their targets as they were, and
+// no temporary file is left behind.
+TEST_F(ReplacingFiles, FilesCommittedTogetherTakeTheirPlacesUpToTheFirstThatFails)
+{
+    const QStringList targets{path("a.pdf"), path("b.pdf"), path("c.pdf")};
+    for (const QString& t : targets)
+        writeFile(t, "ancien");
+    struct Case
+    {
+        const char* what;
+        bool secondProduced;
+        QList<QByteArray> after;
+    };
+    const Case cases[] = {
+        {"every file written", true, {"nouveau a.pdf", "nouveau b.pdf", "nouveau c.pdf"}},
+        {"the second never produced", false, {"nouveau a.pdf", "ancien", "ancien"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& t : targets)
+            writeFile(t, "ancien");
+        std::vector<std::unique_ptr<ReplacingFile>> files;
+        for (int i = 0; i < 3; ++i) {
+            const bool byName = i == 1 && !c.secondProduced;
+            files.push_back(std::make_unique<ReplacingFile>(
+                targets[i], byName ? ReplacingFile::Temporary::NameOnly : ReplacingFile::Temporary::Created));
+            if (!byName) {
+                files.back()->device().write("nouveau " + QFileInfo(targets[i]).fileName().toUtf8());
+                files.back()->finishWriting();
+            }
+        }
+        for (const QString& t : targets)
+            EXPECT_EQ(contentOf(t), "ancien");
+        std::vector<ReplacingFile*> set;
+        for (const auto& f : files)
+            set.push_back(f.get());
+        bool failed = false;
+        try {
+            commitTogether(set);
+        } catch (const FileWriteError& e) {
+            failed = true;
+            EXPECT_EQ(e.path(), targets[1]);
+        }
+        EXPECT_EQ(failed, !c.secondProduced);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(contentOf(targets[i]), c.after[i]) << i;
+            EXPECT_EQ(files[i]->isCommitted(), c.after[i] != "ancien") << i;
+        }
+        files.clear();
+        EXPECT_EQ(entries(dir.path()), QStringList({"a.pdf", "b.pdf", "c.pdf"}));
     }
 }
 

@@ -655,7 +655,9 @@ TEST_F(StockDbTest, ServerChecksByEntryReference)
 // The running quantities (STOCK_CUMULS) always add up to what the movement view counts, pair by pair,
 // and the count of lines without their header (LIGNES_SANS_ENTETE) is the number of such lines, whatever
 // is written: lines changed in every column that counts, headers added after their lines or removed
-// before them, transfer flags switched, lines without a date, a fold and a rebuild.
+// before them, transfer flags switched, lines without a date, a fold and a rebuild. The stock at a
+// date of every pair (EN_STOCK, read from the running total late in the year and from the lines
+// before it otherwise) stays the view's at every step.
 TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
 {
     addArticle(2, QStringLiteral("A2"));
@@ -696,7 +698,33 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
         return out.join(QStringLiteral("; ")).toStdString();
     };
+    // Pairs and dates where EN_STOCK is not what the view adds up.
+    const auto stockApart = [&] {
+        QStringList out;
+        db::Query q(
+            tr(),
+            QStringLiteral(
+                "SELECT A, M, DT, P, H FROM (SELECT A.ID_ART AS A, M.ID_MAG AS M, X.DT,"
+                " (SELECT S.STOCK FROM EN_STOCK(A.ID_ART, M.ID_MAG, X.DT) S) AS P,"
+                " (SELECT COALESCE(SUM(V.QTE_INI + V.QTE_ENT - V.QTE_SRT), 0) FROM VIEW_MOUVEMENTS V"
+                "   WHERE V.ID_ARTICLE = A.ID_ART AND V.ID_MAGAZIN = M.ID_MAG AND V.DATE_OPER <= X.DT) AS H"
+                " FROM ARTICLES A CROSS JOIN MAGAZINS M CROSS JOIN (SELECT DATE '2025-12-31' AS DT"
+                " FROM RDB$DATABASE UNION ALL SELECT DATE '2026-01-31' FROM RDB$DATABASE"
+                " UNION ALL SELECT DATE '2026-02-02' FROM RDB$DATABASE UNION ALL SELECT DATE '2026-06-30'"
+                " FROM RDB$DATABASE UNION ALL SELECT DATE '2026-07-01' FROM RDB$DATABASE"
+                " UNION ALL SELECT DATE '2026-08-09' FROM RDB$DATABASE UNION ALL SELECT DATE '2026-08-10'"
+                " FROM RDB$DATABASE UNION ALL SELECT DATE '2026-12-31' FROM RDB$DATABASE"
+                " UNION ALL SELECT DATE '2027-01-15' FROM RDB$DATABASE) X) WHERE P IS DISTINCT FROM H"));
+        q.open();
+        while (q.next())
+            out << QStringLiteral("%1/%2 on %3: %4 instead of %5")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString(), q.value(4).toString());
+        return out.join(QStringLiteral("; ")).toStdString();
+    };
     const auto value = [&](const QString& sql) { return db::selectValue(tr(), sql); };
+    // A movement late in the year, after the day some stock is asked at.
+    sell(d(8, 10), 1, QStringLiteral("00013"), 1, 1, 1);
     const int sale = sell(d(2, 1), 4, QStringLiteral("00010"));
     const int saleHeader = headerOf(sale);
     const int transferLine = transfer({QStringLiteral("3"), d(2, 2), 1, 1, 2, 6, m("110"), 1, 1, {}});
@@ -806,6 +834,7 @@ TEST_F(MovementKindsTest, RunningQuantitiesFollowEveryWrite)
             db::executeSql(tr(), w.then);
         EXPECT_EQ(apart(), "");
         EXPECT_EQ(miscounted(), "");
+        EXPECT_EQ(stockApart(), "");
     }
     // Folded, a pair keeps one row per entry reference.
     db::executeSql(tr(), QStringLiteral("EXECUTE PROCEDURE STOCK_CUMULS_TASSER(1, 2)"));

@@ -36,14 +36,81 @@ BEGIN
 END^
 
 -- The date bound is inclusive: every document of that day counts, whatever the hour it was entered.
+-- The stock is what VIEW_MOUVEMENTS adds up for the pair up to DATE_OP, read from the side of the date
+-- with the fewer lines: in the second half of the year, the pair's running total (STOCK_CUMULS) less
+-- its movements dated after DATE_OP; otherwise its movements up to DATE_OP. A company file holds one
+-- year, so either side reads at most about half of the pair's lines, each table through its (article,
+-- depot, date) index (plans written out: with zero index statistics the optimizer would take the date
+-- indexes). A line check calls this for every line, so each table is summed by one statement, without
+-- a row per movement travelling, and an exit or entry line's header is looked up only when the pair
+-- has lines without theirs (LIGNES_SANS_ENTETE), which a pair seldom has.
 CREATE OR ALTER PROCEDURE EN_STOCK (ID_ART INTEGER, ID_MAG INTEGER, DATE_OP DATE)
 RETURNS (STOCK NUMERIC(18,6))
 AS
+DECLARE VARIABLE DU DATE = DATE '0001-01-01';
+DECLARE VARIABLE AU DATE;
+DECLARE VARIABLE SIGNE SMALLINT = 1;
+DECLARE VARIABLE SANS_ORPHELIN SMALLINT;
+DECLARE VARIABLE Q NUMERIC(18,6);
 BEGIN
-    SELECT COALESCE(SUM(QTE_INI), 0) + COALESCE(SUM(QTE_ENT), 0) - COALESCE(SUM(QTE_SRT), 0)
-      FROM VIEW_MOUVEMENTS
-     WHERE ID_ARTICLE = :ID_ART AND ID_MAGAZIN = :ID_MAG AND DATE_OPER <= :DATE_OP
-      INTO :STOCK;
+    STOCK = 0;
+    IF (ID_ART IS NULL OR ID_MAG IS NULL OR DATE_OP IS NULL) THEN
+    BEGIN
+        SUSPEND;
+        EXIT;
+    END
+    AU = DATE_OP;
+    IF (EXTRACT(MONTH FROM DATE_OP) >= 7) THEN
+    BEGIN
+        SELECT COALESCE(SUM(C.QTE), 0) FROM STOCK_CUMULS C
+         WHERE C.ID_ARTICLE = :ID_ART AND C.ID_MAGAZIN = :ID_MAG
+          INTO :STOCK;
+        DU = DATE_OP + 1;
+        AU = DATE '9999-12-31';
+        SIGNE = -1;
+    END
+    SANS_ORPHELIN = IIF(COALESCE((SELECT SUM(O.N) FROM LIGNES_SANS_ENTETE O
+                                  WHERE O.ID_ARTICLE = :ID_ART AND O.ID_MAGAZIN = :ID_MAG), 0) = 0, 1, 0);
+    SELECT COALESCE(SUM(CAST(I.QUANTITE AS NUMERIC(18,6))), 0)
+      FROM INVENTAIRE I
+     WHERE I.ID_ARTICLE = :ID_ART AND I.ID_MAGAZIN = :ID_MAG AND I.DATE_INVENTAIRE BETWEEN :DU AND :AU
+       AND I.QUANTITE <> 0
+      PLAN (I INDEX (IDX_INVENTAIRE_ART_MAG))
+      INTO :Q;
+    STOCK = STOCK + SIGNE * Q;
+    SELECT COALESCE(SUM(CAST(IIF(E.NATURE_ENTREE = 4, -1, 1) * COALESCE(E.QUANTITE, 0) AS NUMERIC(18,6))), 0)
+      FROM ENTREES E
+     WHERE E.ID_ARTICLE = :ID_ART AND E.ID_MAGAZIN = :ID_MAG AND E.DATE_ENTREE BETWEEN :DU AND :AU
+       AND E.STOCKER = 1 AND E.NATURE_ENTREE IS NOT NULL
+       AND (E.NATURE_ENTREE = 4 OR :SANS_ORPHELIN = 1
+            OR EXISTS (SELECT 1 FROM ENTETE_ENTREES H WHERE H.ID_ENT_ENT = E.ID_ENTETE))
+      PLAN (E INDEX (IDX_ENTREES_ART_MAG_DATE))
+      INTO :Q;
+    STOCK = STOCK + SIGNE * Q;
+    SELECT COALESCE(SUM(IIF(S.NATURE_SORTIE IN (5, 7), 1, -1) * CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6))), 0)
+      FROM SORTIES S
+     WHERE S.ID_ARTICLE = :ID_ART AND S.ID_MAGAZIN = :ID_MAG AND S.DATE_PIECE BETWEEN :DU AND :AU
+       AND S.DESTOCKER = 1 AND S.NATURE_SORTIE IS NOT NULL
+       AND (:SANS_ORPHELIN = 1 OR EXISTS (SELECT 1 FROM ENTETE_SORTIES H WHERE H.ID_ENT_SORT = S.ID_ENTETE))
+      PLAN (S INDEX (IDX_SORTIES_ART_MAG_DATE))
+      INTO :Q;
+    STOCK = STOCK + SIGNE * Q;
+    SELECT COALESCE(SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))), 0)
+      FROM LIGNES_TRANSFERT L
+      JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
+     WHERE L.ID_ARTICLE = :ID_ART AND L.ID_MAGAZIN_2 = :ID_MAG AND L.DATE_PIECE BETWEEN :DU AND :AU
+       AND H.ENTREE_STOCK = 1
+      PLAN JOIN (L INDEX (IDX_LTRANSF_ART_MAG2_DATE), H INDEX (PK_ENTETE_TRANSFERT))
+      INTO :Q;
+    STOCK = STOCK + SIGNE * Q;
+    SELECT COALESCE(SUM(CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6))), 0)
+      FROM LIGNES_TRANSFERT L
+      JOIN ENTETE_TRANSFERT H ON H.ID_ENTETE = L.ID_ENTETE
+     WHERE L.ID_ARTICLE = :ID_ART AND L.ID_MAGAZIN_1 = :ID_MAG AND L.DATE_PIECE BETWEEN :DU AND :AU
+       AND H.SORTIE_STOCK = 1
+      PLAN JOIN (L INDEX (IDX_LTRANSF_ART_MAG1_DATE), H INDEX (PK_ENTETE_TRANSFERT))
+      INTO :Q;
+    STOCK = STOCK - SIGNE * Q;
     SUSPEND;
 END^
 
@@ -558,7 +625,7 @@ END^
 -- depot and article order; MOUVEMENTE is 1 when the article has a movement up to D (the lists keep only
 -- those), 0 when only its card has rows (an opening inventory of quantity 0, or dated after D).
 -- One depot is read through the depot indexes and every depot by whole-table passes, hence the two
--- cursors over the same rows; VALEUR_STOCK (the card's STOCK x P_A_M_P after each row) is only needed
+-- loops over the same rows; VALEUR_STOCK (the card's STOCK x P_A_M_P after each row) is only needed
 -- by the next entry, so it is worked out there.
 CREATE OR ALTER PROCEDURE CALCUL_STOCK_DEPOT (D DATE, ID_MAGAZIN INTEGER)
 RETURNS (
@@ -583,29 +650,16 @@ DECLARE VARIABLE PAMP NUMERIC(18,2);
 DECLARE VARIABLE BEST_DT DATE;
 DECLARE VARIABLE BEST_ID INTEGER;
 DECLARE VARIABLE STARTED SMALLINT = 0;
-DECLARE TOUS CURSOR FOR (
-    SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
-      FROM VIEW_CALCUL_STOCK
-     WHERE ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
-     ORDER BY ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG);
-DECLARE UN_DEPOT CURSOR FOR (
-    SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
-      FROM VIEW_CALCUL_STOCK
-     WHERE ID_MAGAZIN = :ID_MAGAZIN AND ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
-     ORDER BY ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG);
 BEGIN
+    -- The two loops differ only by their select; a FOR SELECT reads its rows faster than the FETCH of
+    -- a cursor chosen at run time.
     IF (ID_MAGAZIN IS NULL) THEN
-        OPEN TOUS;
-    ELSE
-        OPEN UN_DEPOT;
-    WHILE (1 = 1) DO
-    BEGIN
-        IF (ID_MAGAZIN IS NULL) THEN
-            FETCH TOUS INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C;
-        ELSE
-            FETCH UN_DEPOT INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C;
-        IF (ROW_COUNT = 0) THEN
-            LEAVE;
+    FOR SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
+          FROM VIEW_CALCUL_STOCK
+         WHERE ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
+         ORDER BY ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG
+          INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C
+    DO BEGIN
         IF (STARTED = 0 OR M IS DISTINCT FROM ID_MAG OR A IS DISTINCT FROM ID_ARTICLE) THEN
         BEGIN
             IF (STARTED = 1) THEN
@@ -665,10 +719,72 @@ BEGIN
             P_PAMP = PAMP;
         END
     END
-    IF (ID_MAGAZIN IS NULL) THEN
-        CLOSE TOUS;
     ELSE
-        CLOSE UN_DEPOT;
+    FOR SELECT ID_MAGAZIN, ID_ARTICLE, DATE_OPER, OPER, ID_ES, COLONNE, QUANTITE, COUT
+          FROM VIEW_CALCUL_STOCK
+         WHERE ID_MAGAZIN = :ID_MAGAZIN AND ID_ARTICLE IS NOT NULL AND (DATE_OPER <= :D OR RANG = 1)
+         ORDER BY ID_ARTICLE, DATE_OPER, OPER, ID_ES, RANG
+          INTO :M, :A, :DT, :OPER, :ID, :COLONNE, :Q, :C
+    DO BEGIN
+        IF (STARTED = 0 OR M IS DISTINCT FROM ID_MAG OR A IS DISTINCT FROM ID_ARTICLE) THEN
+        BEGIN
+            IF (STARTED = 1) THEN
+                SUSPEND;
+            STARTED = 1;
+            MOUVEMENTE = 0;
+            ID_MAG = M;
+            ID_ARTICLE = A;
+            ST_INI = 0; ST_ENT = 0; ST_SRT = 0;
+            VAL_INI = 0; VAL_ENT = 0; VAL_SRT = 0;
+            STOCK = 0; PAMP = 0;
+            P_PAMP = NULL; BEST_DT = NULL; BEST_ID = NULL;
+        END
+        -- The movement sums, as VIEW_MOUVEMENTS counts them.
+        IF (COLONNE > 0 AND DT <= D) THEN
+        BEGIN
+            V = Q * C;
+            MOUVEMENTE = 1;
+            IF (COLONNE = 3) THEN
+            BEGIN
+                ST_SRT = ST_SRT + Q; VAL_SRT = VAL_SRT + V;
+            END
+            ELSE IF (COLONNE = 2) THEN
+            BEGIN
+                ST_ENT = ST_ENT + Q; VAL_ENT = VAL_ENT + V;
+            END
+            ELSE
+            BEGIN
+                ST_INI = ST_INI + Q; VAL_INI = VAL_INI + V;
+            END
+        END
+        -- The depot card's running average, as CALCUL_FICHE_STOCK computes it. The only entry counted
+        -- in the exit column is an other exit (kind 10) of a negative quantity: it brings -Q back.
+        IF (OPER = 2) THEN
+        BEGIN
+            IF (STOCK = 0) THEN
+                PAMP = 0;
+            STOCK = STOCK - Q;
+        END
+        ELSE IF (OPER = 1) THEN
+        BEGIN
+            E = IIF(COLONNE = 3, -Q, Q);
+            IF (E + STOCK = 0) THEN
+                PAMP = 0;
+            ELSE IF (E <> 0) THEN
+            BEGIN
+                VALEUR_STOCK = STOCK * PAMP;
+                VALEUR_ENTREE = E * C;
+                PAMP = (VALEUR_STOCK + VALEUR_ENTREE) / (E + STOCK);
+            END
+            STOCK = STOCK + E;
+        END
+        IF (OPER IS NOT NULL AND (BEST_DT IS NULL OR DT > BEST_DT OR (DT = BEST_DT AND ID >= BEST_ID))) THEN
+        BEGIN
+            BEST_DT = DT;
+            BEST_ID = ID;
+            P_PAMP = PAMP;
+        END
+    END
     IF (STARTED = 1) THEN
         SUSPEND;
 END^
