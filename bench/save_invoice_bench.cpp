@@ -563,11 +563,12 @@ int main(int argc, char** argv)
                                                           "FROM ENTETE_SORTIES WHERE ID_ENT_SORT >= 2000000")
                              .toLongLong());
     for (std::size_t mode = 0; mode < std::size(write_modes::kModes); ++mode)
-        benchmark::RegisterBenchmark((std::string("save invoice of 100 lines, then a bare insert of the same rows "
-                                                  "(or the other way round), per round, ") +
-                                      write_modes::kModes[mode].name)
-                                         .c_str(),
-                                     BM_SaveAgainstBare, mode)
+        benchmark::RegisterBenchmark(
+            (std::string("save invoice of 100 lines, then a bare insert of the same rows "
+                         "(or the other way round), per round, ") +
+             write_modes::kModes[mode].name)
+                .c_str(),
+            BM_SaveAgainstBare, mode)
             ->Iterations(g_iterations)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);

@@ -440,6 +440,25 @@ Field* Dataset::findField(const QString& name) const
     return found;
 }
 
+Field* Dataset::findField(QLatin1String name) const
+{
+    const std::string_view key(name.data(), std::size_t(name.size()));
+    if (const auto it = m_fieldByLatin1.find(key); it != m_fieldByLatin1.end())
+        return it->second;
+    Field* found = findField(QString(name));
+    if (found)
+        m_fieldByLatin1.emplace(std::string(key), found);
+    return found;
+}
+
+Field& Dataset::field(QLatin1String name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw std::out_of_range(("field " + QString(name) + " not found in " + m_name).toStdString());
+    return *f;
+}
+
 Field& Dataset::field(const QString& name) const
 {
     Field* f = findField(name);
@@ -455,6 +474,7 @@ void Dataset::buildFields()
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
     m_fieldByName.clear();
+    m_fieldByLatin1.clear();
     forgetWriteStatements();
     auto takeExisting = [&](const QString& name) -> std::unique_ptr<Field> {
         for (auto* pool : {&old, &m_definitions}) {
