@@ -249,6 +249,9 @@ private:
     QVariant currentValue(const Field& f) const;
     void storeValue(Field& f, const QVariant& v);
     void buildFields();
+    // True when the fields of the last open match the query's columns one for one (the calculated and
+    // lookup fields after them): an open on the same select keeps them as they are.
+    bool refreshSameFields();
     void fetchRows(int count);
     // Fetches rows until one whose column `fieldIndex` equals the value (included) or the end of the
     // cursor; the match's row number or -1.
