@@ -442,7 +442,9 @@ struct RawInsert
         const qint64 ttc = ht + vat;
         const qint64 duty = std::max<qint64>(500, std::min<qint64>(250000, ttc / 100));
         setInt(headerMeta, headerBuf, 0, id);
-        setText(headerMeta, headerBuf, 1, QByteArray("R") + QByteArray::number(next));
+        // Below every number the program draws ("-" sorts before the digits): the list, newest number
+        // first, shows the saved invoice at its top, as a user's list shows the invoice just saved.
+        setText(headerMeta, headerBuf, 1, QByteArray("-R") + QByteArray::number(next));
         setDate(headerMeta, headerBuf, 2, kInvoiceDate);
         setInt(headerMeta, headerBuf, 3, 1 + next % 500);
         setCents(headerMeta, headerBuf, 4, ht);
@@ -558,7 +560,11 @@ int main(int argc, char** argv)
     g_rig = &rig;
     RawInsert rawInsert(rig.path);
     g_raw = &rawInsert;
-    // A kept database holds the bare inserts of the earlier runs.
+    // A kept database holds the bare inserts of the earlier runs (numbered "R..." before they were
+    // numbered below the program's).
+    db::executeSql(rig.dm.TR_VORTA, "UPDATE ENTETE_SORTIES SET NUM_PIECE = '-' || NUM_PIECE "
+                                    "WHERE ID_ENT_SORT >= 2000000 AND NUM_PIECE STARTING WITH 'R'");
+    rig.dm.TR_VORTA.commitRetaining();
     rawInsert.next = int(db::selectValue(rig.dm.TR_VORTA, "SELECT COALESCE(MAX(ID_ENT_SORT) - 1999999, 0) "
                                                           "FROM ENTETE_SORTIES WHERE ID_ENT_SORT >= 2000000")
                              .toLongLong());
