@@ -3,12 +3,15 @@
 // output lines costed with the material, the packaging and the other charges, the consumption lines),
 // "Valider" (the consumption dated, the totals) and the commit, against bare inserts of the same rows
 // (20 output lines, the consumption header and its lines) in the same run. Prints the mean times and
-// their ratio. Every run must write 20 costed outputs; the program exits with 1 when one does not.
+// their ratio, with the company file's forced writes on (as the program keeps them), then off (the
+// program's own cost). Every run must write 20 costed outputs; the program exits with 1 when one does
+// not.
 //
 // --stock_db=PATH keeps the filled database at PATH and reuses it (see stock_fixture.h). --tiny: the
 // stock database at 50 articles, a sheet of 4 products, one run of each.
 #include "bench/stock_fixture.h"
 #include "bench/tiny.h"
+#include "bench/write_modes.h"
 #include "core/db/database.h"
 #include "production/extraction_sheet.h"
 
@@ -34,8 +37,14 @@ constexpr int kNorm = 950000;
 constexpr int kMaterialsDepot = 1;
 constexpr int kProductsDepot = 2;
 
-double g_saveMs = 0, g_bareMs = 0;
-int g_saves = 0, g_bares = 0;
+constexpr std::size_t kModes = std::size(write_modes::kModes);
+double g_saveMs[kModes] = {}, g_bareMs[kModes] = {};
+int g_saves[kModes] = {}, g_bares[kModes] = {};
+
+void useMode(std::size_t mode)
+{
+    write_modes::use(bench().db->params().database, write_modes::kModes[mode]);
+}
 bool g_wrong = false;
 std::vector<ExtractionOutput> g_last;
 
@@ -118,9 +127,10 @@ ExtractionSheet storedExtractionSheet(db::Transaction& tr)
     return s;
 }
 
-void BM_SaveExtractionSheet(benchmark::State& state)
+void BM_SaveExtractionSheet(benchmark::State& state, std::size_t mode)
 {
     db::Transaction& tr = *bench().tr;
+    useMode(mode);
     for (auto _ : state) {
         state.PauseTiming();
         const ExtractionSheet sheet = storedExtractionSheet(tr);
@@ -130,8 +140,9 @@ void BM_SaveExtractionSheet(benchmark::State& state)
         const ExtractionResult r = run.generate(sheet);
         run.finish(sheet);
         tr.commitRetaining();
-        g_saveMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++g_saves;
+        g_saveMs[mode] +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_saves[mode];
         g_last = r.outputs;
         if (r.outcome != ExtractionOutcome::Written || int(r.outputs.size()) != g_outputs) {
             g_wrong = true;
@@ -146,9 +157,10 @@ void BM_SaveExtractionSheet(benchmark::State& state)
 
 // The same output lines, consumption header and two consumption lines written by hand, one prepared
 // insert a table, and committed.
-void BM_BareInserts(benchmark::State& state)
+void BM_BareInserts(benchmark::State& state, std::size_t mode)
 {
     db::Transaction& tr = *bench().tr;
+    useMode(mode);
     for (auto _ : state) {
         state.PauseTiming();
         const ExtractionSheet sheet = storedExtractionSheet(tr);
@@ -199,8 +211,9 @@ void BM_BareInserts(benchmark::State& state)
             line.execute();
         }
         tr.commitRetaining();
-        g_bareMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        ++g_bares;
+        g_bareMs[mode] +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_bares[mode];
     }
 }
 
@@ -224,18 +237,23 @@ int main(int argc, char** argv)
     if (tinyWithKeptDatabase())
         return 1;
     extractionRates(*bench().tr);
-    // The save comes first: the bare inserts write again the rows it wrote.
-    benchmark::RegisterBenchmark("BM_SaveExtractionSheet", BM_SaveExtractionSheet)
-        ->Iterations(g_repetitions)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_BareInserts", BM_BareInserts)
-        ->Iterations(g_repetitions)
-        ->Unit(benchmark::kMillisecond);
+    // In each mode the save comes first: the bare inserts write again the rows it wrote.
+    for (std::size_t mode = 0; mode < kModes; ++mode) {
+        const std::string in = std::string(", ") + write_modes::kModes[mode].name;
+        benchmark::RegisterBenchmark(("BM_SaveExtractionSheet" + in).c_str(), BM_SaveExtractionSheet, mode)
+            ->Iterations(g_repetitions)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_BareInserts" + in).c_str(), BM_BareInserts, mode)
+            ->Iterations(g_repetitions)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
-    const double save = g_saves ? g_saveMs / g_saves : 0;
-    const double bare = g_bares ? g_bareMs / g_bares : 0;
-    std::printf("extraction sheet of %d products: saved %.1f ms, bare inserts %.1f ms, ratio %.2f\n",
-                g_outputs, save, bare, bare > 0 ? save / bare : 0.0);
+    for (std::size_t mode = 0; mode < kModes; ++mode) {
+        const double save = g_saves[mode] ? g_saveMs[mode] / g_saves[mode] : 0;
+        const double bare = g_bares[mode] ? g_bareMs[mode] / g_bares[mode] : 0;
+        std::printf("extraction sheet of %d products, %s: saved %.1f ms, bare inserts %.1f ms, ratio %.2f\n",
+                    g_outputs, write_modes::kModes[mode].name, save, bare, bare > 0 ? save / bare : 0.0);
+    }
     if (g_wrong) {
         std::fprintf(stderr, "a run did not write the whole sheet or cost a product\n");
         return 1;

@@ -8,10 +8,12 @@
 // statement, on other lots). The sale's customer holds the whole year's 200,000 documents, as a
 // counter customer may (--customers=N spreads them over N customers). Each round runs both sides of a
 // measure, the order turned every round; prints the medians, their ratio and where the sale's time goes (its
-// lines, then each step of the save).
+// lines, then each step of the save). The sale is measured with the company file's forced writes on (as the
+// program keeps them), then off (the program's own cost).
 // --tiny: 200 lots, one round.
 #include "bench/stock_fixture.h"
 #include "bench/tiny.h"
+#include "bench/write_modes.h"
 #include "core/common/clock.h"
 #include "core/dataset/dataset.h"
 #include "core/dm/tdm.h"
@@ -297,7 +299,7 @@ int main(int argc, char** argv)
             storedLines.push_back(row);
         }
     }
-    compare("lot sale of 100 lines", programSale, [&] {
+    const auto bareSale = [&] {
         db::Transaction tr(dm.VORTA);
         const int id = 200000000 + bare;
         db::executeSql(tr,
@@ -316,13 +318,23 @@ int main(int argc, char** argv)
         }
         tr.commit();
         ++bare;
-    });
+    };
+    // Both sides under each write mode of the company file, the program's (forced writes) first.
+    for (const write_modes::Mode& mode : write_modes::kModes) {
+        write_modes::use(path, mode);
+        linesTimes.clear();
+        stepTimes.clear();
+        std::printf("lot sale of 100 lines, %s:\n", mode.name);
+        compare("  the sale against bare inserts", programSale, bareSale);
+        if (refused)
+            break;
+        std::printf("  its lines posted %.1f ms, then \"Valider\":\n", median(linesTimes) * 1000);
+        for (const auto& step : saver.stepTimes())
+            std::printf("    %-26s %7.1f ms\n", qPrintable(step.name), median(stepTimes[step.name]) * 1000);
+    }
     if (refused) {
         std::fprintf(stderr, "a lot sale was refused: %s\n", qPrintable(ui.messages.join(" | ")));
         return 1;
     }
-    std::printf("  its lines posted %.1f ms, then \"Valider\":\n", median(linesTimes) * 1000);
-    for (const auto& step : saver.stepTimes())
-        std::printf("    %-26s %7.1f ms\n", qPrintable(step.name), median(stepTimes[step.name]) * 1000);
     return 0;
 }

@@ -6,12 +6,15 @@
 // database file (so with the same flush settings). Each round saves one invoice and makes one bare insert,
 // the order turned every round (20 rounds); prints the medians, their ratio, the median of the rounds'
 // ratios and where the save spends its time (the lines, the guard, each step of "Valider", the commit, the
-// list read again). --tiny: 200 documents over 50 articles, one round.
+// list read again). The rounds run twice: with the company file's forced writes on, as the program keeps
+// them, then off (the program's own cost, the writes left to the system); both summaries are printed.
+// --tiny: 200 documents over 50 articles, one round in each mode.
 // --save_db=PATH keeps the filled company database at PATH and reuses it on the next run (the fill
 // takes minutes; each run adds its invoices to it), with the stock view and procedures of the current
 // build installed again.
 #include "bench/stock_fixture.h"
 #include "bench/tiny.h"
+#include "bench/write_modes.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/dm/tdm.h"
@@ -439,7 +442,9 @@ struct RawInsert
         const qint64 ttc = ht + vat;
         const qint64 duty = std::max<qint64>(500, std::min<qint64>(250000, ttc / 100));
         setInt(headerMeta, headerBuf, 0, id);
-        setText(headerMeta, headerBuf, 1, QByteArray("R") + QByteArray::number(next));
+        // Below every number the program draws ("-" sorts before the digits): the list, newest number
+        // first, shows the saved invoice at its top, as a user's list shows the invoice just saved.
+        setText(headerMeta, headerBuf, 1, QByteArray("-R") + QByteArray::number(next));
         setDate(headerMeta, headerBuf, 2, kInvoiceDate);
         setInt(headerMeta, headerBuf, 3, 1 + next % 500);
         setCents(headerMeta, headerBuf, 4, ht);
@@ -473,7 +478,12 @@ struct Round
     double lines = 0, guard = 0, typingGuard = 0;
     std::map<QString, double> steps;
 };
-std::vector<Round> g_rounds;
+std::vector<Round> g_allRounds[std::size(write_modes::kModes)];
+std::vector<Round>* g_roundsOfMode = &g_allRounds[0];
+std::vector<Round>& rounds()
+{
+    return *g_roundsOfMode;
+}
 
 void oneRound()
 {
@@ -483,7 +493,7 @@ void oneRound()
     const double typingBefore = g_rig->typingGuardSeconds;
     const auto save = [&] { r.save = seconds([] { g_rig->invoice(); }); };
     const auto bare = [&] { r.bare = seconds([] { g_raw->invoice(); }); };
-    if (g_rounds.size() % 2 == 0) {
+    if (rounds().size() % 2 == 0) {
         save();
         bare();
     } else {
@@ -496,11 +506,16 @@ void oneRound()
     r.typingGuard = g_rig->typingGuardSeconds - typingBefore;
     for (const auto& step : g_rig->saver->stepTimes())
         r.steps[step.name] += step.seconds;
-    g_rounds.push_back(std::move(r));
+    rounds().push_back(std::move(r));
 }
 
-void BM_SaveAgainstBare(benchmark::State& state)
+void BM_SaveAgainstBare(benchmark::State& state, std::size_t mode)
 {
+    write_modes::use(g_rig->path, write_modes::kModes[mode]);
+    g_roundsOfMode = &g_allRounds[mode];
+    // One of each in the new mode first, kept out of the medians.
+    g_rig->invoice();
+    g_raw->invoice();
     for (auto _ : state)
         oneRound();
 }
@@ -508,7 +523,7 @@ void BM_SaveAgainstBare(benchmark::State& state)
 template <typename F> double median(F&& of)
 {
     std::vector<double> v;
-    for (const Round& r : g_rounds)
+    for (const Round& r : rounds())
         v.push_back(of(r));
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -545,52 +560,58 @@ int main(int argc, char** argv)
     g_rig = &rig;
     RawInsert rawInsert(rig.path);
     g_raw = &rawInsert;
-    // A kept database holds the bare inserts of the earlier runs.
+    // A kept database holds the bare inserts of the earlier runs (numbered "R..." before they were
+    // numbered below the program's).
+    db::executeSql(rig.dm.TR_VORTA, "UPDATE ENTETE_SORTIES SET NUM_PIECE = '-' || NUM_PIECE "
+                                    "WHERE ID_ENT_SORT >= 2000000 AND NUM_PIECE STARTING WITH 'R'");
+    rig.dm.TR_VORTA.commitRetaining();
     rawInsert.next = int(db::selectValue(rig.dm.TR_VORTA, "SELECT COALESCE(MAX(ID_ENT_SORT) - 1999999, 0) "
                                                           "FROM ENTETE_SORTIES WHERE ID_ENT_SORT >= 2000000")
                              .toLongLong());
-    // One of each first, so that both measures start from warm caches.
-    rig.invoice();
-    rawInsert.invoice();
-
-    benchmark::RegisterBenchmark(
-        "save invoice of 100 lines, then a bare insert of the same rows (or the other "
-        "way round), per round",
-        BM_SaveAgainstBare)
-        ->Iterations(g_iterations)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    for (std::size_t mode = 0; mode < std::size(write_modes::kModes); ++mode)
+        benchmark::RegisterBenchmark(
+            (std::string("save invoice of 100 lines, then a bare insert of the same rows "
+                         "(or the other way round), per round, ") +
+             write_modes::kModes[mode].name)
+                .c_str(),
+            BM_SaveAgainstBare, mode)
+            ->Iterations(g_iterations)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_rounds.empty())
-        return 0;
 
     const auto ms = [](double s) { return s * 1000; };
-    const double save = median([](const Round& r) { return r.save; });
-    const double bare = median([](const Round& r) { return r.bare; });
-    const double lines = median([](const Round& r) { return r.lines; });
-    double fastest = g_rounds.front().bare, slowest = fastest;
-    for (const Round& r : g_rounds) {
-        fastest = std::min(fastest, r.bare);
-        slowest = std::max(slowest, r.bare);
+    for (std::size_t mode = 0; mode < std::size(write_modes::kModes); ++mode) {
+        g_roundsOfMode = &g_allRounds[mode];
+        if (rounds().empty())
+            continue;
+        const double save = median([](const Round& r) { return r.save; });
+        const double bare = median([](const Round& r) { return r.bare; });
+        const double lines = median([](const Round& r) { return r.lines; });
+        double fastest = rounds().front().bare, slowest = fastest;
+        for (const Round& r : rounds()) {
+            fastest = std::min(fastest, r.bare);
+            slowest = std::max(slowest, r.bare);
+        }
+        std::printf("\nInvoice of %d lines on %d documents, %s, %zu rounds (save and bare insert "
+                    "alternated), medians:\n",
+                    kInvoiceLines, g_documents, write_modes::kModes[mode].name, rounds().size());
+        std::printf("  save %.1f ms, bare insert %.1f ms (from %.1f to %.1f), ratio of the medians %.2f, "
+                    "median of the rounds' ratios %.2f\n",
+                    ms(save), ms(bare), ms(fastest), ms(slowest), save / bare,
+                    median([](const Round& r) { return r.save / r.bare; }));
+        std::printf("  of the bare insert: its commit %.1f ms\n",
+                    ms(median([](const Round& r) { return r.bareCommit; })));
+        std::printf("  of the save: lines posted through their rules %.1f ms (their stock guard %.1f ms), "
+                    "\"Valider\" %.1f ms (its stock guard %.1f ms):\n",
+                    ms(lines), ms(median([](const Round& r) { return r.typingGuard; })), ms(save - lines),
+                    ms(median([](const Round& r) { return r.guard - r.typingGuard; })));
+        for (const auto& step : rig.saver->stepTimes())
+            std::printf("    %-26s %7.1f ms\n", qPrintable(step.name), ms(median([&](const Round& r) {
+                            const auto it = r.steps.find(step.name);
+                            return it == r.steps.end() ? 0.0 : it->second;
+                        })));
     }
-    std::printf(
-        "\nInvoice of %d lines on %d documents, %zu rounds (save and bare insert alternated), medians:\n",
-        kInvoiceLines, g_documents, g_rounds.size());
-    std::printf("  save %.1f ms, bare insert %.1f ms (from %.1f to %.1f), ratio of the medians %.2f, "
-                "median of the rounds' ratios %.2f\n",
-                ms(save), ms(bare), ms(fastest), ms(slowest), save / bare,
-                median([](const Round& r) { return r.save / r.bare; }));
-    std::printf("  of the bare insert: its commit %.1f ms\n",
-                ms(median([](const Round& r) { return r.bareCommit; })));
-    std::printf("  of the save: lines posted through their rules %.1f ms (their stock guard %.1f ms), "
-                "\"Valider\" %.1f ms (its stock guard %.1f ms):\n",
-                ms(lines), ms(median([](const Round& r) { return r.typingGuard; })), ms(save - lines),
-                ms(median([](const Round& r) { return r.guard - r.typingGuard; })));
-    for (const auto& step : rig.saver->stepTimes())
-        std::printf("    %-26s %7.1f ms\n", qPrintable(step.name), ms(median([&](const Round& r) {
-                        const auto it = r.steps.find(step.name);
-                        return it == r.steps.end() ? 0.0 : it->second;
-                    })));
     return 0;
 }

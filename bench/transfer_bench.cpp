@@ -4,13 +4,20 @@
 // inventory and 995,000 exit lines spread from January to October), against bare inserts of the same
 // header and lines in the same run. Two dates: the 10th of March, with most of the year's exits of
 // each article after it (the check walks every later balance of the source depot), and the 31st of
-// December, after every movement, as the transfer of the day. Prints the mean times, their ratio, and
-// the split of the save's time by step (the stock check being one statement over the stored transfer).
+// December, after every movement, as the transfer of the day. The lines are stored before "Valider" as
+// the entry stores them (the header's date and depots, number 0). Each date is measured with the company
+// file's forced writes on (as the program keeps them), then off (the program's own cost). Prints the mean
+// times, their ratio, and the split of the save's time by step (the stock check being one statement over
+// the stored transfer); and, as the limit of the stock step, the later balances of the transfer's pairs
+// checked by hand in one set-based statement (the movements after the date in stock-card order, their
+// running sums and lowest balance per pair, with the pairs' running totals), which must give the figures
+// the save's check reads (the program exits with 1 otherwise).
 // --tiny: 50 articles and 2,000 movement lines, one run of each. --save_db=PATH keeps the filled
 // company database at PATH and reuses it on the next run, with the stock view and procedures of the
 // current build installed again (each run adds its transfers to it).
 #include "bench/stock_fixture.h"
 #include "bench/tiny.h"
+#include "bench/write_modes.h"
 #include "core/db/database.h"
 #include "core/dm/tdm.h"
 #include "core/stock/stock_guard.h"
@@ -43,17 +50,24 @@ std::unique_ptr<TDM> g_dm;
 QString g_keptDatabase; // --save_db
 ScriptedInteraction g_ui;
 
-// One date of the transfers measured.
+// One date of the transfers measured, in one write mode of the company file.
 struct Measure
 {
     const char* name;
     QDate date;
+    const write_modes::Mode* mode;
     double saveMs = 0, rawMs = 0;
     std::map<QString, double> stepMs; // summed over the saves, by step of "Valider"
     int saves = 0, raws = 0;
+    QVariant lastTransfer; // the last one saved, whose pairs the check by hand reads
 };
-Measure g_measures[] = {{"dated 10/03, most exits after it", QDate(2026, 3, 10), 0, 0, {}, 0, 0},
-                        {"dated 31/12, after every movement", QDate(2026, 12, 31), 0, 0, {}, 0, 0}};
+const char* const kBackDated = "dated 10/03, most exits after it";
+const char* const kOfTheDay = "dated 31/12, after every movement";
+Measure g_measures[] = {{kBackDated, QDate(2026, 3, 10), &write_modes::kModes[0]},
+                        {kOfTheDay, QDate(2026, 12, 31), &write_modes::kModes[0]},
+                        {kBackDated, QDate(2026, 3, 10), &write_modes::kModes[1]},
+                        {kOfTheDay, QDate(2026, 12, 31), &write_modes::kModes[1]}};
+QString g_companyPath;
 
 void raw(db::Transaction& tr, const QString& sql)
 {
@@ -135,23 +149,30 @@ void prepareTransfer(TDM& dm, const QDate& date)
     h.field(QStringLiteral("LOCKED")).setValue(1);
     h.post();
     const QVariant id = h.field(QStringLiteral("ID_ENTETE")).value();
+    // What the entry gives each line: the header's key, date and depots, its number (0 until "Valider").
     raw(dm.TR_VORTA,
-        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                       "INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, ID_ARTICLE, QUANTITE, PAMP, HT) "
-                       "VALUES (GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), %2, 100 + MOD(:I * 7, %3), 1, 100, "
-                       "100); I = I + 1; END END")
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+            "INSERT INTO LIGNES_TRANSFERT (ID_LIGNE, ID_ENTETE, NUM_PIECE, DATE_PIECE, ID_MAGAZIN_1, "
+            "ID_MAGAZIN_2, OLD_QUANTITE, ID_ARTICLE, QUANTITE, PAMP, HT) "
+            "VALUES (GEN_ID(LIGNES_TRANSFERT_ID_LIGNE_GEN, 1), %2, '0', DATE '%4', 1, 2, 0, "
+            "100 + MOD(:I * 7, %3), 1, 100, 100); I = I + 1; END END")
             .arg(kLines)
             .arg(id.toLongLong())
-            .arg(g_articles));
+            .arg(g_articles)
+            .arg(date.toString(Qt::ISODate)));
     documents::reopenWith(dm.ds(QStringLiteral("LIGNES_TRANSFERT")), QStringLiteral("ID_ENTETE"), id);
     h.edit();
 }
 
 void BM_SaveTransfer(benchmark::State& state, Measure* m)
 {
+    write_modes::use(g_companyPath, *m->mode);
     for (auto _ : state) {
         state.PauseTiming();
         prepareTransfer(*g_dm, m->date);
+        m->lastTransfer =
+            g_dm->ds(QStringLiteral("ENTET_TRANSFERT")).field(QStringLiteral("ID_ENTETE")).value();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         stock::TransferSave save(*g_dm, g_ui);
@@ -194,6 +215,7 @@ void BM_StockRecheck(benchmark::State& state)
 void BM_RawInsert(benchmark::State& state, Measure* m)
 {
     db::Transaction& tr = g_dm->TR_VORTA;
+    write_modes::use(g_companyPath, *m->mode);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         const qint64 id = db::nextGeneratorValue(tr, QStringLiteral("ENTETE_TRANSFERT_ID_ENTETE_GEN"));
@@ -217,6 +239,122 @@ void BM_RawInsert(benchmark::State& state, Measure* m)
         tr.commitRetaining();
         m->rawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         ++m->raws;
+    }
+}
+
+// The later balances of a stored transfer's pairs (its articles in its source depot), by hand: every
+// movement after the date, in stock-card order (by day, entries first, then by kind and line), its running
+// sum from the day after the date up to the end of the year, and per pair the sum after the date and the
+// lowest running balance. One statement, the movements read through each table's (article, depot, date)
+// index. Pair -> (sum after, lowest balance or none), in millionths.
+using Figures = std::map<qint64, std::pair<qint64, std::optional<qint64>>>;
+
+qint64 micro(const QVariant& v)
+{
+    return v.isNull() ? 0 : std::llround(v.toDouble() * 1e6);
+}
+
+Figures laterBalancesByHand(db::Transaction& tr, const QVariant& transfer, const QDate& date,
+                            const QDate& yearEnd)
+{
+    const QString pairs = QStringLiteral(
+        "(SELECT DISTINCT T.ID_ARTICLE AS A, T.ID_MAGAZIN_1 AS D FROM LIGNES_TRANSFERT T "
+        "JOIN ARTICLES AR ON AR.ID_ART = T.ID_ARTICLE WHERE T.ID_ENTETE = :ID AND AR.GESTION_STOCK = 1 "
+        "AND COALESCE(AR.MATIERE, 0) <> 1) P ");
+    const QString w = QStringLiteral("IIF(%1 > :D AND %1 <= :AU, 1, 0)");
+    const QString sql =
+        QStringLiteral("SELECT A, SUM(Q), MIN(IIF(W = 1, RUN, NULL)) FROM (SELECT M.A, M.Q, M.W, "
+                       "SUM(IIF(M.W = 1, M.Q, 0)) OVER (PARTITION BY M.A, M.D ORDER BY M.DT, M.K, M.SENS, "
+                       "M.ID) AS RUN FROM (") +
+        QStringLiteral(
+            "SELECT P.A, P.D, I.DATE_INVENTAIRE AS DT, 0 AS K, '1' AS SENS, I.ID_INVENTAIRE AS ID, "
+            "CAST(I.QUANTITE AS NUMERIC(18,6)) AS Q, %1 AS W FROM %2 JOIN INVENTAIRE I ON "
+            "I.ID_ARTICLE = P.A AND I.ID_MAGAZIN = P.D AND I.DATE_INVENTAIRE > :X AND I.QUANTITE <> 0 ")
+            .arg(w.arg(QStringLiteral("I.DATE_INVENTAIRE")), pairs) +
+        QStringLiteral(
+            "UNION ALL SELECT P.A, P.D, E.DATE_ENTREE, IIF(E.NATURE_ENTREE = 4, 1, 0), "
+            "IIF(E.NATURE_ENTREE = 4, '7', '2'), E.ID_ENTREE, IIF(E.NATURE_ENTREE = 4, -1, 1) * "
+            "COALESCE(E.QUANTITE, 0), %1 FROM %2 JOIN ENTREES E ON E.ID_ARTICLE = P.A AND "
+            "E.ID_MAGAZIN = P.D AND E.DATE_ENTREE > :X LEFT JOIN ENTETE_ENTREES H ON H.ID_ENT_ENT = "
+            "E.ID_ENTETE WHERE E.STOCKER = 1 AND E.NATURE_ENTREE IS NOT NULL AND "
+            "(E.NATURE_ENTREE = 4 OR H.ID_ENT_ENT IS NOT NULL) ")
+            .arg(w.arg(QStringLiteral("E.DATE_ENTREE")), pairs) +
+        QStringLiteral(
+            "UNION ALL SELECT P.A, P.D, L.DATE_PIECE, 0, '3', L.ID_LIGNE, "
+            "CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)), %1 FROM %2 JOIN LIGNES_TRANSFERT L ON "
+            "L.ID_ARTICLE = P.A AND L.ID_MAGAZIN_2 = P.D AND L.DATE_PIECE > :X JOIN ENTETE_TRANSFERT H "
+            "ON H.ID_ENTETE = L.ID_ENTETE AND H.ENTREE_STOCK = 1 ")
+            .arg(w.arg(QStringLiteral("L.DATE_PIECE")), pairs) +
+        QStringLiteral(
+            "UNION ALL SELECT P.A, P.D, L.DATE_PIECE, 1, '5', L.ID_LIGNE, "
+            "-CAST(COALESCE(L.QUANTITE, 0) AS NUMERIC(18,6)), %1 FROM %2 JOIN LIGNES_TRANSFERT L ON "
+            "L.ID_ARTICLE = P.A AND L.ID_MAGAZIN_1 = P.D AND L.DATE_PIECE > :X JOIN ENTETE_TRANSFERT H "
+            "ON H.ID_ENTETE = L.ID_ENTETE AND H.SORTIE_STOCK = 1 ")
+            .arg(w.arg(QStringLiteral("L.DATE_PIECE")), pairs) +
+        QStringLiteral(
+            "UNION ALL SELECT P.A, P.D, S.DATE_PIECE, IIF(S.NATURE_SORTIE IN (5, 7), 0, 1), "
+            "IIF(S.NATURE_SORTIE IN (5, 7), '4', '6'), S.ID_SORTIE, IIF(S.NATURE_SORTIE IN (5, 7), 1, "
+            "-1) * CAST(COALESCE(S.QUANTITE, 0) AS NUMERIC(18,6)), %1 FROM %2 JOIN SORTIES S ON "
+            "S.ID_ARTICLE = P.A AND S.ID_MAGAZIN = P.D AND S.DATE_PIECE > :X JOIN ENTETE_SORTIES H ON "
+            "H.ID_ENT_SORT = S.ID_ENTETE WHERE S.DESTOCKER = 1 AND S.NATURE_SORTIE IS NOT NULL")
+            .arg(w.arg(QStringLiteral("S.DATE_PIECE")), pairs) +
+        QStringLiteral(") M) GROUP BY A");
+    db::Query q(tr, sql);
+    q.bind(QStringLiteral("ID"), transfer);
+    q.bind(QStringLiteral("D"), date);
+    q.bind(QStringLiteral("AU"), yearEnd);
+    q.bind(QStringLiteral("X"), std::min(date, yearEnd));
+    q.open();
+    Figures out;
+    while (q.next())
+        out[q.value(0).toLongLong()] = {
+            micro(q.value(1)), q.isNull(2) ? std::nullopt : std::optional<qint64>(micro(q.value(2)))};
+    return out;
+}
+
+// The same figures as the save's check reads them (STOCK_APRES_RESUME), pairs without later movements
+// left out as the statement by hand leaves them out.
+Figures laterBalancesOfTheCheck(db::Transaction& tr, const QVariant& transfer, const QDate& date,
+                                const QDate& yearEnd)
+{
+    db::Query q(tr,
+                QStringLiteral("SELECT P.A, S.APRES, S.PLUS_BAS FROM (SELECT DISTINCT T.ID_ARTICLE AS A, "
+                               "T.ID_MAGAZIN_1 AS D FROM LIGNES_TRANSFERT T JOIN ARTICLES AR ON AR.ID_ART = "
+                               "T.ID_ARTICLE WHERE T.ID_ENTETE = :ID AND AR.GESTION_STOCK = 1 AND "
+                               "COALESCE(AR.MATIERE, 0) <> 1) P LEFT JOIN STOCK_APRES_RESUME(P.A, P.D, 0, "
+                               "NULL, CAST(:D AS DATE), CAST(:AU AS DATE)) S ON 1 = 1"));
+    q.bind(QStringLiteral("ID"), transfer);
+    q.bind(QStringLiteral("D"), date);
+    q.bind(QStringLiteral("AU"), yearEnd);
+    q.open();
+    Figures out;
+    while (q.next())
+        if (micro(q.value(1)) != 0 || !q.isNull(2))
+            out[q.value(0).toLongLong()] = {
+                micro(q.value(1)), q.isNull(2) ? std::nullopt : std::optional<qint64>(micro(q.value(2)))};
+    return out;
+}
+
+const QDate kYearEnd(2026, 12, 31);
+double g_checkMs[2] = {0, 0}; // by date: back-dated, of the day
+int g_checks[2] = {0, 0};
+bool g_checkDiffers = false;
+
+void BM_CheckByHand(benchmark::State& state, int which)
+{
+    const Measure& m = g_measures[which];
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const Figures byHand = laterBalancesByHand(g_dm->TR_VORTA, m.lastTransfer, m.date, kYearEnd);
+        g_checkMs[which] +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        ++g_checks[which];
+        state.PauseTiming();
+        const Figures ofTheCheck = laterBalancesOfTheCheck(g_dm->TR_VORTA, m.lastTransfer, m.date, kYearEnd);
+        // The back-dated transfer's pairs all have later movements: an empty answer is no answer.
+        if (byHand != ofTheCheck || (m.date < kYearEnd && byHand.empty()))
+            g_checkDiffers = true;
+        state.ResumeTiming();
     }
 }
 
@@ -248,7 +386,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    g_dm = vorta::test::openDataModule(filledCompany());
+    const test::CompanyCopies company = filledCompany();
+    g_companyPath = company.company;
+    g_dm = vorta::test::openDataModule(company);
     stock::installTransferRules(*g_dm);
     g_dm->PARAMETRES().open();
     g_dm->DOSSIERS().open();
@@ -261,6 +401,11 @@ int main(int argc, char** argv)
             ->Iterations(iterations)
             ->Unit(benchmark::kMillisecond);
     }
+    for (int which = 0; which < 2; ++which)
+        benchmark::RegisterBenchmark((std::string("BM_CheckByHand ") + g_measures[which].name).c_str(),
+                                     BM_CheckByHand, which)
+            ->Iterations(iterations)
+            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_StockRecheck", BM_StockRecheck)
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);
@@ -268,12 +413,25 @@ int main(int argc, char** argv)
     const double guard = g_guards ? g_guardMs / g_guards : 0;
     for (const Measure& m : g_measures) {
         const double save = m.saves ? m.saveMs / m.saves : 0, bare = m.raws ? m.rawMs / m.raws : 0;
-        std::printf("%s: save %.1f ms, bare inserts %.1f ms, ratio %.2f\n", m.name, save, bare,
-                    bare > 0 ? save / bare : 0.0);
+        std::printf("%s, %s: save %.1f ms, bare inserts %.1f ms, ratio %.2f\n", m.name, m.mode->name, save,
+                    bare, bare > 0 ? save / bare : 0.0);
         for (const auto& [name, ms] : m.stepMs)
             std::printf("  step %-10s %8.1f ms\n", qPrintable(name), m.saves ? ms / m.saves : 0.0);
+        const int which = &m - g_measures < 2 ? int(&m - g_measures) : int(&m - g_measures) - 2;
+        const double check = g_checks[which] ? g_checkMs[which] / g_checks[which] : 0;
+        const auto stock = m.stepMs.find(QStringLiteral("stock"));
+        const double stockMs = stock == m.stepMs.end() || !m.saves ? 0 : stock->second / m.saves;
+        std::printf(
+            "  the later balances checked by hand %.1f ms: save / (bare inserts + check by hand) %.2f, "
+            "stock step / check by hand %.2f\n",
+            check, bare + check > 0 ? save / (bare + check) : 0.0, check > 0 ? stockMs / check : 0.0);
     }
     std::printf("the lines dated 10/03 asked one by one (checkExits) %.1f ms\n", guard);
+    if (g_checkDiffers) {
+        std::fprintf(stderr, "the later balances by hand differ from those of the save's check\n");
+        g_dm.reset();
+        return 1;
+    }
     g_dm.reset();
     return 0;
 }

@@ -505,13 +505,13 @@ ExtractionResult ExtractionRun::generate(const ExtractionSheet& sheet)
     // other charges spread by the values found.
     writeOutputCosts(sheet);
     if (!sheet.otherCharges.isZero())
-        spreadOtherCharges(sheet);
+        spreadOtherCharges(sheet, true);
     readOutputCosts(*m_tr, sheet, result.outputs);
     point.release();
     return result;
 }
 
-void ExtractionRun::spreadOtherCharges(const ExtractionSheet& sheet)
+void ExtractionRun::spreadOtherCharges(const ExtractionSheet& sheet, bool justCosted)
 {
     db::Query q(*m_tr,
                 QStringLiteral("SELECT ID_ENTREE, HT FROM ENTREES WHERE ID_ENTETE = :S ORDER BY ID_ENTREE"));
@@ -527,7 +527,14 @@ void ExtractionRun::spreadOtherCharges(const ExtractionSheet& sheet)
     for (std::size_t i = 0; i < ids.size(); ++i)
         db::executeSql(*m_tr, QStringLiteral("UPDATE ENTREES SET AUTRES = :A WHERE ID_ENTREE = :ID"),
                        {{QStringLiteral("A"), moneyValue(shares[i])}, {QStringLiteral("ID"), ids[i]}});
-    writeOutputCosts(sheet);
+    if (!justCosted) {
+        writeOutputCosts(sheet);
+        return;
+    }
+    // The shares of the consumption just written do not depend on the other charges: only the values
+    // the outputs enter stock at follow them, by the last step of COUTS_PRODUITS_FICHE.
+    db::executeSql(*m_tr, QStringLiteral("EXECUTE PROCEDURE VALEURS_PRODUITS_FICHE(:S, :T, 1)"),
+                   {{QStringLiteral("S"), sheet.id}, {QStringLiteral("T"), sheet.variant}});
 }
 
 void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)

@@ -123,7 +123,9 @@ public:
     // consumption documents left empty, oldest first.
     std::vector<qint64> clear(const ExtractionSheet& sheet);
     // The other charges spread over the stored outputs by their value, their costs following.
-    void spreadOtherCharges(const ExtractionSheet& sheet);
+    // `justCosted`: the outputs were costed from the consumption as it stands just before (the
+    // generation), so only their values are taken again; otherwise the whole costing runs after.
+    void spreadOtherCharges(const ExtractionSheet& sheet, bool justCosted = false);
     // The outputs as typed by hand: refused with "Quantité produite plus que la quantité consommée" when
     // they add up to more than the quantity consumed (nothing changed); else the material line holds
     // their sum (created at the material's average cost when missing), and so does the header's

@@ -18,7 +18,7 @@ namespace {
 class EntryRules
 {
 public:
-    EntryRules(TDM& dm, EntryRulesDeps deps) : m_dm(dm), m_deps(std::move(deps)) {}
+    EntryRules(TDM& dm, EntryRulesDeps deps) : m_dm(dm), m_deps(std::move(deps)), m_lines(dm.ENTREES()) {}
 
     void install()
     {
@@ -89,7 +89,7 @@ public:
     }
 
 private:
-    Field& f(const char* column) const { return m_dm.ENTREES().field(QLatin1String(column)); }
+    Field& f(const char* column) const { return m_lines.field(QLatin1String(column)); }
     QVariant headerValue(const char* column) const
     {
         return currentValue(m_dm.ENTET_ENTREES(), QLatin1String(column));
@@ -211,7 +211,7 @@ private:
 
     void articleChanged()
     {
-        if (m_dm.ENTREES().quiet() || f("ID_ARTICLE").isNull())
+        if (m_lines.quiet() || f("ID_ARTICLE").isNull())
             return;
         db::Query q(
             m_dm.TR_VORTA,
@@ -341,7 +341,7 @@ private:
     // the rules again (the cascade already ran them).
     void amountsChanged(Column column)
     {
-        Dataset& l = m_dm.ENTREES();
+        Dataset& l = m_lines;
         if (l.quiet() || !l.isEditing() || m_computing)
             return;
         m_computing = true;
@@ -365,6 +365,8 @@ private:
 
     TDM& m_dm;
     EntryRulesDeps m_deps;
+    // The lines dataset, asked for dozens of fields per line changed; the data module keeps it.
+    Dataset& m_lines;
     bool m_computing = false;
 };
 

@@ -82,9 +82,13 @@ std::optional<db::DatabaseError> TransferSave::explainRefusedNumber(const db::Da
 void TransferSave::writeHeaderIntoLines()
 {
     Dataset& h = header();
+    // Only the lines that differ: a transfer saved again with its date, depots and number as they were
+    // rewrites none of its lines (nor logs them in the audit trail again).
     db::executeSql(m_dm.TR_VORTA,
                    QStringLiteral("UPDATE LIGNES_TRANSFERT SET DATE_PIECE = :D, ID_MAGAZIN_1 = :M1, "
-                                  "ID_MAGAZIN_2 = :M2, NUM_PIECE = :N WHERE ID_ENTETE = :ID"),
+                                  "ID_MAGAZIN_2 = :M2, NUM_PIECE = :N WHERE ID_ENTETE = :ID AND "
+                                  "(DATE_PIECE IS DISTINCT FROM :D OR ID_MAGAZIN_1 IS DISTINCT FROM :M1 OR "
+                                  "ID_MAGAZIN_2 IS DISTINCT FROM :M2 OR NUM_PIECE IS DISTINCT FROM :N)"),
                    {{QStringLiteral("D"), h.field(QStringLiteral("DATE_PIECE")).value()},
                     {QStringLiteral("M1"), h.field(QStringLiteral("ID_MAGAZIN_1")).value()},
                     {QStringLiteral("M2"), h.field(QStringLiteral("ID_MAGAZIN_2")).value()},

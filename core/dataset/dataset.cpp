@@ -440,6 +440,25 @@ Field* Dataset::findField(const QString& name) const
     return found;
 }
 
+Field* Dataset::findField(QLatin1String name) const
+{
+    const std::string_view key(name.data(), std::size_t(name.size()));
+    if (const auto it = m_fieldByLatin1.find(key); it != m_fieldByLatin1.end())
+        return it->second;
+    Field* found = findField(QString(name));
+    if (found)
+        m_fieldByLatin1.emplace(std::string(key), found);
+    return found;
+}
+
+Field& Dataset::field(QLatin1String name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw std::out_of_range(("field " + QString(name) + " not found in " + m_name).toStdString());
+    return *f;
+}
+
 Field& Dataset::field(const QString& name) const
 {
     Field* f = findField(name);
@@ -448,14 +467,52 @@ Field& Dataset::field(const QString& name) const
     return *f;
 }
 
+bool Dataset::refreshSameFields()
+{
+    const auto& cols = m_query->columns();
+    if (m_fields.size() < cols.size())
+        return false;
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const Field& f = *m_fields[i];
+        const bool column = i < cols.size();
+        if (column != !(f.m_calculated || f.m_lookup))
+            return false;
+        if (column && f.name() != cols[i].name && f.name().compare(cols[i].name, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    for (const auto& d : m_definitions)
+        if (d->m_calculated || d->m_lookup)
+            return false;
+    return true;
+}
+
 void Dataset::buildFields()
 {
     const auto& cols = m_query->columns();
+    forgetWriteStatements();
+    // Opened again on the same columns (new parameters, the same select): the fields are those of the
+    // last open, in the same places, and the names already looked up still find them; only what the
+    // server says of each column is taken again.
+    if (refreshSameFields()) {
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            Field& f = *m_fields[i];
+            const auto& c = cols[i];
+            f.m_kind = kindOf(c);
+            f.m_table = c.relation;
+            f.m_size = c.charLength();
+            f.m_scale = -c.scale;
+            if (f.m_format.isEmpty() && f.m_kind == FieldKind::Money)
+                f.m_format = QStringLiteral("#,0.00");
+            if (m_readOnlyColumns.contains(f.name(), Qt::CaseInsensitive))
+                f.m_written = false;
+        }
+        return;
+    }
     // Reuse the field objects of an earlier open so that references held by rules stay valid.
     std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
     m_fields.clear();
     m_fieldByName.clear();
-    forgetWriteStatements();
+    m_fieldByLatin1.clear();
     auto takeExisting = [&](const QString& name) -> std::unique_ptr<Field> {
         for (auto* pool : {&old, &m_definitions}) {
             for (auto it = pool->begin(); it != pool->end(); ++it) {

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vorta::data {
@@ -183,8 +186,12 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field& field(int i) const { return *m_fields[size_t(i)]; }
     Field* findField(const QString& name) const;
+    // The same for a name given as Latin-1 text (the rules' column names): looked up without making a
+    // QString once it has been found.
+    Field* findField(QLatin1String name) const;
     // Throws when absent. Accepts the column name or the persistent name (dataset + column).
     Field& field(const QString& name) const;
+    Field& field(QLatin1String name) const;
     Field& operator[](const QString& name) const { return field(name); }
     QVariant valueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;
@@ -242,6 +249,9 @@ private:
     QVariant currentValue(const Field& f) const;
     void storeValue(Field& f, const QVariant& v);
     void buildFields();
+    // True when the fields of the last open match the query's columns one for one (the calculated and
+    // lookup fields after them): an open on the same select keeps them as they are.
+    bool refreshSameFields();
     void fetchRows(int count);
     // Fetches rows until one whose column `fieldIndex` equals the value (included) or the end of the
     // cursor; the match's row number or -1.
@@ -274,6 +284,12 @@ private:
     // Names already looked up, as they were asked: the rules ask a line's fields by name many times per
     // line typed. Emptied whenever the live fields are built again.
     mutable QHash<QString, Field*> m_fieldByName;
+    struct NameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    mutable std::unordered_map<std::string, Field*, NameHash, std::equal_to<>> m_fieldByLatin1;
     // The insert and modify texts built from the fields, and for each write statement where its
     // parameters come from (a field's value, its value before the edit, or a parameter of the select):
     // a line posted does not build them again. Emptied with the fields and by the setters they follow.

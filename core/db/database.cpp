@@ -39,14 +39,6 @@ IXpbBuilder* newDpb(Status& st, const ConnectionParams& p)
     return dpb;
 }
 
-QString trimmedRight(const QString& s)
-{
-    int n = s.size();
-    while (n > 0 && s[n - 1] == QChar(' '))
-        --n;
-    return s.left(n);
-}
-
 } // namespace
 
 QString connectionString(const QString& server, const QString& path, int defaultPort)
@@ -1259,8 +1251,13 @@ void Query::decodeRow()
         const unsigned char* p = base + d->outOffsets[i];
         switch (c.sqlType) {
         case SQL_TEXT: {
-            QString s = QString::fromUtf8(reinterpret_cast<const char*>(p), c.length);
-            out = trimmedRight(s);
+            // A CHAR column comes padded with blanks to four bytes a character: the blanks at the end
+            // (one byte each in UTF-8) are left out before the text is decoded, not after.
+            const char* text = reinterpret_cast<const char*>(p);
+            qsizetype n = c.length;
+            while (n > 0 && text[n - 1] == ' ')
+                --n;
+            out = QString::fromUtf8(text, n);
             break;
         }
         case SQL_VARYING: {

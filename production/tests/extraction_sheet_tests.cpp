@@ -224,8 +224,11 @@ TEST_F(ExtractionRunTest, AnExtractionSplitsTheMaterialCostsItsOutputsAndMovesTh
     ExtractionRun run(dm->TR_VORTA);
     const ExtractionResult r = run.generate(s);
     ASSERT_EQ(r.outcome, ExtractionOutcome::Written) << r.message.toStdString();
+    // The generation leaves the costs "Valider" finds (its other charges spread, the values taken again).
+    const QStringList generated = outputRows(s.id);
     run.finish(s);
     dm->TR_VORTA.commitRetaining();
+    EXPECT_EQ(outputRows(s.id), generated);
 
     // Material 60 x 50 + 12.00 of cartons = 3012; 30 x 50 + 4.00 = 1504; 10 x 50 = 500; the charges of
     // 1,000 spread by these values, the last taking the cent.

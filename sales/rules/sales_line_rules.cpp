@@ -31,12 +31,15 @@ bool isReturnKind(qint64 kind)
 class SalesLineRules : public QObject
 {
 public:
-    SalesLineRules(TDM& dm, const SalesRulesDeps& deps) : QObject(&dm), m_dm(dm), m_deps(deps) {}
+    SalesLineRules(TDM& dm, const SalesRulesDeps& deps)
+        : QObject(&dm), m_dm(dm), m_deps(deps), m_lines(dm.SORTIES()), m_header(dm.ENTET_SORTIES())
+    {
+    }
     void install();
 
 private:
-    Dataset& lines() const { return m_dm.SORTIES(); }
-    Dataset& header() const { return m_dm.ENTET_SORTIES(); }
+    Dataset& lines() const { return m_lines; }
+    Dataset& header() const { return m_header; }
     Field& f(const char* column) const { return lines().field(QLatin1String(column)); }
     QVariant headerValue(const char* column) const { return currentValue(header(), QLatin1String(column)); }
     qint64 kind() const { return f("NATURE_SORTIE").asInt(); }
@@ -95,6 +98,9 @@ private:
 
     TDM& m_dm;
     SalesRulesDeps m_deps;
+    // The module's two datasets, asked for many times per line typed; the data module keeps them.
+    Dataset& m_lines;
+    Dataset& m_header;
     qint64 m_deletedKind = 0;
     std::optional<ArticleKind> m_articleKind;
     bool m_footerPending = false;

@@ -533,3 +533,35 @@ TEST_F(DatasetTest, AssigningWithoutRulesSkipsOnlyThatFieldsHandlers)
     EXPECT_EQ(lin->field("QTE").asDouble(), 3.0);
     lin->cancel();
 }
+
+TEST_F(DatasetTest, AnOpenOnTheSameColumnsKeepsItsFieldsAndAnotherSelectBuildsThemAgain)
+{
+    fillHeaders(3);
+    db::executeSql(*tr, "UPDATE HDR SET NATURE = 2 WHERE ID_H = 3");
+    hdr->setParam("NATURE", 1);
+    hdr->open();
+    Field* num = &hdr->field(QLatin1String("NUM"));
+    EXPECT_EQ(num->asString(), "00001");
+    EXPECT_EQ(&hdr->field("num"), num);
+
+    // New parameters, the same columns: the same fields, reading the new rows.
+    hdr->close();
+    hdr->setParam("NATURE", 2);
+    hdr->open();
+    EXPECT_EQ(&hdr->field(QLatin1String("NUM")), num);
+    EXPECT_EQ(num->asString(), "00003");
+    EXPECT_EQ(hdr->recordCount(), 1);
+
+    // A select without the column: neither name finds it any more, and it comes back with the column.
+    hdr->close();
+    hdr->setSqlLine(0, "select ID_H, NATURE from HDR");
+    hdr->open();
+    EXPECT_EQ(hdr->findField(QLatin1String("NUM")), nullptr);
+    EXPECT_THROW(hdr->field(QLatin1String("NUM")), std::out_of_range);
+    EXPECT_EQ(hdr->findField("NUM"), nullptr);
+    hdr->close();
+    hdr->restoreSqlLine(0);
+    hdr->open();
+    EXPECT_EQ(&hdr->field(QLatin1String("NUM")), num);
+    EXPECT_EQ(num->asString(), "00003");
+}

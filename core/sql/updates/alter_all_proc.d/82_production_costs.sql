@@ -2,6 +2,37 @@
 
 SET TERM ^ ;
 
+-- VALEURS_PRODUITS_FICHE: the value the outputs of production sheet ID_FICHE (of TYPE_FICHE) enter
+-- stock at, from their H.T. and their own charges (transport, other costs, other charges): COUT_DINARS,
+-- the VAT on H.T., the unit cost COUT_ACHAT to cents, and the net price (an extraction's H.T. over its
+-- quantity, any other sheet's unit cost); 0 without a quantity. With TOUS = 1 every output, otherwise
+-- only those some consumption line names. The last step of COUTS_PRODUITS_FICHE, and all an extraction
+-- needs again once its other charges are spread (its shares do not depend on them).
+CREATE OR ALTER PROCEDURE VALEURS_PRODUITS_FICHE (ID_FICHE INTEGER, TYPE_FICHE SMALLINT, TOUS SMALLINT)
+AS
+BEGIN
+    UPDATE ENTREES E
+       SET COUT_DINARS = COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)
+                         + COALESCE(AUTRES_CHARGES, 0),
+           TVA = CAST(COALESCE(HT, 0) * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
+           TTC = COALESCE(HT, 0) + CAST(COALESCE(HT, 0) * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
+           COUT_ACHAT = IIF(COALESCE(QUANTITE, 0) <> 0,
+                            CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)
+                                  + COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2)), 0),
+           P_U_DA = IIF(COALESCE(QUANTITE, 0) = 0, 0,
+                        IIF(:TYPE_FICHE IN (3, 7), CAST(COALESCE(HT, 0) / QUANTITE AS NUMERIC(18,2)),
+                            CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)
+                                  + COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2)))),
+           P_U_DA_AV_REM = IIF(COALESCE(QUANTITE, 0) = 0, 0,
+                               IIF(:TYPE_FICHE IN (3, 7), CAST(COALESCE(HT, 0) / QUANTITE AS NUMERIC(18,2)),
+                                   CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)
+                                         + COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2))))
+     WHERE ID_ENTETE = :ID_FICHE AND NATURE_ENTREE = 3
+       AND (:TOUS = 1
+            OR EXISTS (SELECT 1 FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
+                        WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4 AND S.ID_LFP = E.ID_ENTREE));
+END^
+
 -- COUTS_PRODUITS_FICHE: the outputs of production sheet ID_FICHE (its ENTREES of kind 3) costed from the
 -- sheet's consumption (the lines of its kind-4 exit headers, at their cost CONSOMATION, their H.T. while
 -- they have none), the one rule the sheet applies when it is generated or saved and every re-costing
@@ -216,28 +247,9 @@ BEGIN
         END
     END
 
-    -- The value the outputs enter stock at, of every output the shares reached. A production sheet's
-    -- net price is its unit cost, an extraction's the H.T. over its quantity.
-    UPDATE ENTREES E
-       SET COUT_DINARS = COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)
-                         + COALESCE(AUTRES_CHARGES, 0),
-           TVA = CAST(COALESCE(HT, 0) * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
-           TTC = COALESCE(HT, 0) + CAST(COALESCE(HT, 0) * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)),
-           COUT_ACHAT = IIF(COALESCE(QUANTITE, 0) <> 0,
-                            CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)
-                                  + COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2)), 0),
-           P_U_DA = IIF(COALESCE(QUANTITE, 0) = 0, 0,
-                        IIF(:TYPE_FICHE IN (3, 7), CAST(COALESCE(HT, 0) / QUANTITE AS NUMERIC(18,2)),
-                            CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)
-                                  + COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2)))),
-           P_U_DA_AV_REM = IIF(COALESCE(QUANTITE, 0) = 0, 0,
-                               IIF(:TYPE_FICHE IN (3, 7), CAST(COALESCE(HT, 0) / QUANTITE AS NUMERIC(18,2)),
-                                   CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(AUTRES, 0)
-                                         + COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2))))
-     WHERE ID_ENTETE = :ID_FICHE AND NATURE_ENTREE = 3
-       AND (:TYPE_FICHE IN (3, 7) OR :NB_RESTE > 0
-            OR EXISTS (SELECT 1 FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
-                        WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4 AND S.ID_LFP = E.ID_ENTREE));
+    -- The value the outputs enter stock at, of every output the shares reached.
+    EXECUTE PROCEDURE VALEURS_PRODUITS_FICHE(:ID_FICHE, :TYPE_FICHE,
+                                            IIF(:TYPE_FICHE IN (3, 7) OR :NB_RESTE > 0, 1, 0));
 END^
 
 -- Every production sheet's outputs costed from its consumption (COUTS_PRODUITS_FICHE).
