@@ -9,8 +9,9 @@
 // pending work in the session's transaction: it goes with the document's save or with its cancelling.
 // "Règlement" accepted without a form is a payment received at the counter: it is committed on its
 // own, in a transaction of its own, and stays whatever becomes of the document being typed. So does a
-// settlement the treasury's form saves for a stored document whose payment row the session holds no
-// change of: `REGLT_TIERS` runs on a transaction of its own from "Règlement" until the form closes.
+// settlement the treasury's form saves for a stored document being changed whose payment row the
+// session holds no change of: `REGLT_TIERS` runs on a transaction of its own from "Règlement" until
+// the form closes.
 #include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
@@ -85,10 +86,11 @@ public:
     // throws with its reason), then REGLT_TIERS on the document's payment row, in edit mode or
     // appended for the document's net amount (taken back on a credit note or a return). False,
     // said why, when the user may not; the form follows a true answer.
-    // `byForm`: the treasury's settlement form follows. The row is then prepared on a transaction of its
-    // own when the document is stored and its payment row has no change pending in the session (the
-    // form's save commits the settlement only), and in the session otherwise (its save commits the
-    // document's pending edits with it), until settlementClosed.
+    // `byForm`: the treasury's settlement form follows, on a stored document the entry is changing (not
+    // one it added). The row is then prepared on a transaction of its own when the document is stored
+    // and its payment row has no change pending in the session (the form's save commits the settlement
+    // only), and in the session otherwise (its save commits the document's pending edits with it), until
+    // settlementClosed.
     bool prepareSettlement(int kind, const QString& customerShown,
                            const std::function<void()>& numberDocument, bool byForm = false);
     // What the settlement form's "Valider" does for a document when no form is given: the row's

@@ -58,7 +58,8 @@ void TEDIT_VENTE::cxButton6Click()
                     annuler->setEnabled(false);
                     m_entry->saver().numberDocument(kind());
                 },
-                bool(m_ctx.settlementForm));
+                // The settlement form of a stored document being changed keeps apart from its edits.
+                m_ctx.settlementForm && !m_request.inserted);
         });
     });
     if (!prepared)
