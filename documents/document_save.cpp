@@ -196,7 +196,10 @@ bool DocumentSave::save(int kind, bool inserted)
         return false;
     }
 
-    db::Savepoint savepoint(m_dm.TR_VORTA, m_schema.name + QStringLiteral("_SAVE"));
+    // The transaction the header is written in: the session's, or one of its own (a settlement taken
+    // from a document being typed).
+    db::Transaction& tr = h.transaction();
+    db::Savepoint savepoint(tr, m_schema.name + QStringLiteral("_SAVE"));
     QString running;
     try {
         timed(QStringLiteral("prepare"));
@@ -211,7 +214,7 @@ bool DocumentSave::save(int kind, bool inserted)
             timed(step.name);
         }
         running = QStringLiteral("commit");
-        m_dm.TR_VORTA.commitRetaining();
+        tr.commitRetaining();
         savepoint.release(); // gone with the commit
         timed(running);
     } catch (const std::exception& e) {

@@ -4,7 +4,8 @@
 // stores them), a header not stored yet is stored (after the savepoint, for a family whose new document
 // "Valider" alone stores: NewHeader::Saved), a savepoint is taken, the family's steps run (re-checking
 // the stock, totals, the lock, the number while the document is unnumbered, what the family adds), and the
-// transaction is committed (commit retaining of TR_VORTA). Any failure inside rolls back to the savepoint -
+// transaction is committed (commit retaining of the header dataset's transaction: TR_VORTA, or one
+// a screen's guard gave it). Any failure inside rolls back to the savepoint -
 // the header, its number, whatever the steps wrote and the series lock go back to what they were - puts the
 // header back in edit mode with what the user typed and says why in French.
 //

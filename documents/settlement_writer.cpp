@@ -4,6 +4,8 @@
 #include "core/rules/payment_mode.h"
 #include "documents/document_numbering.h"
 
+#include <algorithm>
+
 namespace vorta::documents {
 
 namespace {
@@ -37,6 +39,49 @@ template <typename Work> void inOwnSavepoint(db::Transaction& tr, Work&& work)
 int settlementNumber(db::Transaction& tr, int kind, const procedures::SeriesLockPolicy& policy)
 {
     return int(drawNumber(tr, settlementSchema().numbering.perKind, kind, 0, policy));
+}
+
+namespace {
+
+// The keys of the settlements of `kind` of `document`, as `tr` sees them (locked in `tr` when asked).
+QList<qint64> settlementsOf(db::Transaction& tr, const QVariant& document, int kind, bool lock)
+{
+    db::Query q(
+        tr, QStringLiteral("SELECT ID_REGL FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID AND TYPE_REGT = :K") +
+                (lock ? QStringLiteral(" WITH LOCK") : QString()));
+    q.bind(QStringLiteral("ID"), document);
+    q.bind(QStringLiteral("K"), kind);
+    q.open();
+    QList<qint64> keys;
+    while (q.next())
+        keys << q.value(0).toLongLong();
+    q.close();
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+} // namespace
+
+bool settlementsApart(db::Transaction& session, db::Transaction& own, const QString& table,
+                      const QString& key, const QVariant& document, int kind)
+{
+    if (document.isNull())
+        return false;
+    // The family's names are the only text pasted into the statement.
+    Q_ASSERT(db::isSafeIdentifier(table) && db::isSafeIdentifier(key));
+    own.ensureStarted();
+    if (db::selectValue(own, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID").arg(table, key),
+                        {{QStringLiteral("ID"), document}})
+            .toInt() == 0)
+        return false;
+    try {
+        // A row the session changed or removed and has not committed is locked by it.
+        return settlementsOf(own, document, kind, true) == settlementsOf(session, document, kind, false);
+    } catch (const db::DatabaseError& e) {
+        if (e.category() != db::ErrorCategory::LockConflict)
+            throw;
+        return false;
+    }
 }
 
 SettlementWriter::SettlementWriter(db::Transaction& tr, const Clock& clock) : m_tr(tr), m_clock(clock) {}

@@ -57,6 +57,14 @@ struct SettlementRewrite
 // another workstation keeps the series.
 int settlementNumber(db::Transaction& tr, int kind, const procedures::SeriesLockPolicy& policy = {});
 
+// Whether the settlements of `kind` of `document` may be written apart from it, in a transaction of
+// their own (`own`), while the session (`session`) holds the document's pending edits: the document is
+// stored (`own` sees its row of `table` by `key`) and its settlements are as they were committed, none
+// added, removed or changed in the session since; `own` then keeps them locked. Otherwise they are the
+// document's pending work: they go with it and its save commits them.
+bool settlementsApart(db::Transaction& session, db::Transaction& own, const QString& table,
+                      const QString& key, const QVariant& document, int kind);
+
 class SettlementWriter
 {
 public:

@@ -3,6 +3,7 @@
 // screen's defaults, the accounts given to every article, a family change carried to the
 // documents' lines, and the quick article put into a document line.
 #include "core/db/database.h"
+#include "documents/own_transaction.h"
 #include "masterdata/pricing.h"
 
 #include <cstdint>
@@ -45,27 +46,7 @@ void applyAccountsToAllArticles(db::Transaction& tr, const Accounts& accounts);
 // line is left pending for the caller. Throws std::invalid_argument for another mode.
 void putArticleIntoLine(TDM& dm, int mode, const QVariant& articleKey);
 
-// Shared datasets of the data module moved onto a transaction of their own while the guard lives, so
-// that a master-data step taken from inside another screen (a quick article, a customer added through
-// "+") commits and rolls back its own rows only, never the pending edits of the screen beneath. A
-// dataset open when the guard is taken is reopened on the new transaction on the row it was on, and
-// put back on the session's transaction the same way when the guard goes. A dataset being edited is
-// left on the session's transaction (its pending row is not this guard's to drop). The new
-// transaction reads what is committed, as the session's does.
-class OwnTransaction
-{
-public:
-    OwnTransaction(TDM& dm, const std::vector<data::Dataset*>& datasets);
-    ~OwnTransaction();
-    OwnTransaction(const OwnTransaction&) = delete;
-    OwnTransaction& operator=(const OwnTransaction&) = delete;
-    db::Transaction& transaction() { return m_own; }
-
-private:
-    TDM& m_dm;
-    db::Transaction m_own;
-    std::vector<data::Dataset*> m_moved;
-};
+using documents::OwnTransaction;
 
 // A quick article created from a document is kept whatever becomes of the document: `ARTICLES` runs on
 // a transaction of its own, committed the moment the article is posted (before the form puts it into

@@ -19,6 +19,10 @@ namespace vorta::data {
 class Dataset;
 } // namespace vorta::data
 
+namespace vorta::documents {
+class OwnTransaction;
+} // namespace vorta::documents
+
 namespace vorta::masterdata {
 
 class OwnEdits
@@ -43,8 +47,6 @@ private:
     QString m_name;
     std::unique_ptr<db::Savepoint> m_point;
 };
-
-class OwnTransaction;
 
 // Where a master-data screen's saves go: the session's transaction, with a rollback point of the
 // screen's own so that its "Annuler" undoes its edits only; or, once the screen is taken from a
@@ -77,7 +79,7 @@ private:
     TDM& m_dm;
     std::vector<data::Dataset*> m_datasets; // the list first
     std::unique_ptr<OwnEdits> m_edits;
-    std::unique_ptr<OwnTransaction> m_own;
+    std::unique_ptr<documents::OwnTransaction> m_own;
 };
 
 } // namespace vorta::masterdata

@@ -39,6 +39,8 @@ EntrySettlement::EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& cloc
 {
 }
 
+EntrySettlement::~EntrySettlement() = default;
+
 Dataset& EntrySettlement::header() const
 {
     return m_dm.ENTET_SORTIES();
@@ -197,8 +199,9 @@ void EntrySettlement::settledClicked(bool ticked, const QString& customerShown)
 // ------------------------------------------------------------------ "Règlement"
 
 bool EntrySettlement::prepareSettlement(int kind, const QString& customerShown,
-                                        const std::function<void()>& numberDocument)
+                                        const std::function<void()>& numberDocument, bool byForm)
 {
+    m_apart.reset();
     const Rights rights = rightsOf(settlement_screens::CustomerSettlements);
     if (!rights.ajouter || !rights.modifier) {
         m_ui.warn(text(kNoRightsMessage));
@@ -221,6 +224,16 @@ bool EntrySettlement::prepareSettlement(int kind, const QString& customerShown,
     m_dm.ds(QStringLiteral("COMPTES")).close();
     m_dm.ds(QStringLiteral("COMPTES")).open();
 
+    if (byForm) {
+        payments(m_dm).close();
+        auto apart =
+            std::make_unique<documents::OwnTransaction>(m_dm, std::vector<Dataset*>{&payments(m_dm)});
+        if (documents::settlementsApart(m_dm.TR_VORTA, apart->transaction(), QStringLiteral("ENTETE_SORTIES"),
+                                        QStringLiteral("ID_ENT_SORT"),
+                                        h.field(QStringLiteral("ID_ENT_SORT")).value(),
+                                        documents::settlement_kinds::CustomerPayment))
+            m_apart = std::move(apart);
+    }
     const bool found = openOnPaymentRow();
     Dataset& r = payments(m_dm);
     if (found) {
@@ -342,6 +355,11 @@ void EntrySettlement::settlementStored()
         h.field(QStringLiteral("ENCAISSE")).set(payments(m_dm).field(QStringLiteral("MONTANT")).asMoney());
     }
     payments(m_dm).close();
+}
+
+void EntrySettlement::settlementClosed()
+{
+    m_apart.reset();
 }
 
 // ------------------------------------------------------------------ payment mode

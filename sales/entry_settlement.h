@@ -8,17 +8,22 @@
 // collected amount and "Réglée" write (through documents::SettlementWriter) is part of the document's
 // pending work in the session's transaction: it goes with the document's save or with its cancelling.
 // "Règlement" accepted without a form is a payment received at the counter: it is committed on its
-// own, in a transaction of its own, and stays whatever becomes of the document being typed.
+// own, in a transaction of its own, and stays whatever becomes of the document being typed. So does a
+// settlement the treasury's form saves for a stored document being changed whose payment row the
+// session holds no change of: `REGLT_TIERS` runs on a transaction of its own from "Règlement" until
+// the form closes.
 #include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
 #include "core/money/money.h"
 #include "documents/check_result.h"
+#include "documents/own_transaction.h"
 #include "documents/settlement_writer.h"
 
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vorta {
@@ -61,6 +66,9 @@ public:
     // payment rows (UTILISATEUR).
     EntrySettlement(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights = {},
                     std::function<void()> chooseAccount = {}, QString userName = {});
+    ~EntrySettlement();
+    EntrySettlement(const EntrySettlement&) = delete;
+    EntrySettlement& operator=(const EntrySettlement&) = delete;
 
     // Leaving the collected amount (ENCAISSEExit). Empty: the document's payment row goes. Otherwise
     // the row is written (created or updated) with the amount and a new settlement number.
@@ -78,8 +86,13 @@ public:
     // throws with its reason), then REGLT_TIERS on the document's payment row, in edit mode or
     // appended for the document's net amount (taken back on a credit note or a return). False,
     // said why, when the user may not; the form follows a true answer.
+    // `byForm`: the treasury's settlement form follows, on a stored document the entry is changing (not
+    // one it added). The row is then prepared on a transaction of its own when the document is stored
+    // and its payment row has no change pending in the session (the form's save commits the settlement
+    // only), and in the session otherwise (its save commits the document's pending edits with it), until
+    // settlementClosed.
     bool prepareSettlement(int kind, const QString& customerShown,
-                           const std::function<void()>& numberDocument);
+                           const std::function<void()>& numberDocument, bool byForm = false);
     // What the settlement form's "Valider" does for a document when no form is given: the row's
     // account, party and amount are required (false, said why, the row left being edited); the row,
     // with its party's name and timestamp, is written and committed in a transaction of its own, so
@@ -89,8 +102,15 @@ public:
     // are the document's pending work: they are written in the session with the rest of it and
     // committed by the document's save.
     bool acceptSettlement();
-    // After the settlement form stored the row: its amount is the document's collected amount.
+    // After the settlement form stored the row: its amount is the document's collected amount, left
+    // pending with the document.
     void settlementStored();
+    // The form prepared for is closed: `REGLT_TIERS` is back on the session's transaction, whatever its
+    // own still held uncommitted given up.
+    void settlementClosed();
+    // The form's settlement is kept apart from the document: the document's "Annuler" gives its own
+    // edits back and leaves the settlement committed.
+    bool settlementKeptApart() const { return m_apart != nullptr; }
 
     // The payment-mode box as it is entered (REGLEMENTEnter): the modes are opened.
     void paymentModeEnter();
@@ -133,6 +153,7 @@ private:
     RightsLookup m_rights;
     std::function<void()> m_chooseAccount;
     QString m_userName;
+    std::unique_ptr<documents::OwnTransaction> m_apart;
 };
 
 } // namespace vorta::sales

@@ -8,6 +8,7 @@
 #include "documents/document_numbering.h"
 #include "documents/document_save.h"
 #include "documents/fiscal_year.h"
+#include "documents/own_transaction.h"
 #include "documents/settlement_writer.h"
 #include "purchases/purchase_schema.h"
 
@@ -83,6 +84,24 @@ SettlementEntry::SettlementEntry(TDM& dm, UserInteraction& ui, const Clock& cloc
     defineInvoiceLists(dm);
 }
 
+SettlementEntry::~SettlementEntry() = default;
+
+db::Transaction& SettlementEntry::tr() const
+{
+    return rows().transaction();
+}
+
+void SettlementEntry::keepApartFrom(const DocumentSettlement& d)
+{
+    const bool sales = sideOf(d.kind) == 1;
+    auto apart = std::make_unique<documents::OwnTransaction>(m_dm, std::vector<Dataset*>{&rows()});
+    if (documents::settlementsApart(
+            m_dm.TR_VORTA, apart->transaction(),
+            sales ? QStringLiteral("ENTETE_SORTIES") : QStringLiteral("ENTETE_ENTREES"),
+            sales ? QStringLiteral("ID_ENT_SORT") : QStringLiteral("ID_ENT_ENT"), d.document, d.kind))
+        m_apart = std::move(apart);
+}
+
 Dataset& SettlementEntry::rows() const
 {
     return m_dm.REGLT_TIERS();
@@ -143,15 +162,19 @@ bool SettlementEntry::prepareForDocument(const DocumentSettlement& d)
         m_ui.warn(text(kNoRightsMessage));
         return false;
     }
+    rows().close();
+    m_apart.reset();
+    if (d.storedDocument)
+        keepApartFrom(d);
     openFor(d.kind, documents::fiscalYearStart(m_dm), documents::fiscalYearEnd(m_dm));
     Dataset& r = rows();
     if (!d.document.isNull() && r.locate(QStringLiteral("ID_ENTET_PIECE"), d.document)) {
         r.edit();
         return true;
     }
-    db::Transaction& tr = m_dm.TR_VORTA;
-    const int number = documents::settlementNumber(tr, d.kind);
-    const QVariant account = rules::paymentModeAccount(tr, d.paymentMode).value_or(QVariant());
+    // Drawn in the session, which may already hold the series: the lock stays with the document.
+    const int number = documents::settlementNumber(m_dm.TR_VORTA, d.kind);
+    const QVariant account = rules::paymentModeAccount(tr(), d.paymentMode).value_or(QVariant());
     r.append();
     r.field(QStringLiteral("ID_ENTET_PIECE")).setValue(d.document);
     r.field(QStringLiteral("TYPE_REGT")).setValue(d.kind);
@@ -173,7 +196,7 @@ bool SettlementEntry::prepareForDocument(const DocumentSettlement& d)
 
 Money SettlementEntry::balanceOf(int kind, const QVariant& party, const QDate& date)
 {
-    db::Transaction& tr = m_dm.TR_VORTA;
+    db::Transaction& tr = this->tr();
     const int id = int(party.toLongLong());
     if (sideOf(kind) == 1)
         return procedures::customerBalance(tr, id, documents::fiscalYearStart(m_dm), date);
@@ -188,7 +211,7 @@ std::optional<Money> SettlementEntry::partyLeft(int kind)
         m_ui.warn(text(kPartyRequired));
         return std::nullopt;
     }
-    db::Transaction& tr = m_dm.TR_VORTA;
+    db::Transaction& tr = this->tr();
     db::Query q(tr, QStringLiteral("SELECT DENOMINATION, MIXTE FROM CLIENTS WHERE ID_CLIENT = :ID"));
     q.bind(QStringLiteral("ID"), party);
     q.open();
@@ -227,7 +250,7 @@ void SettlementEntry::chequeLeft()
     // The row itself is left out: a settlement being changed keeps its own cheque.
     const QVariant self = currentValue(r, QStringLiteral("ID_REGL"));
     const qint64 count =
-        db::selectValue(m_dm.TR_VORTA,
+        db::selectValue(tr(),
                         QStringLiteral("SELECT COUNT(NUM_CHEQUE) FROM REGL_TIERS WHERE ID_TIER = :ID_TIER "
                                        "AND NUM_CHEQUE = :NUM_CHEQUE AND ID_REGL IS DISTINCT FROM :SELF"),
                         {{QStringLiteral("ID_TIER"), party},
@@ -283,7 +306,7 @@ std::vector<documents::DocumentSave::Step> SettlementEntry::SettlementSave::step
                  .setValue(documentMoment(m_entry.rowDate(), m_entry.m_clock));
              r.field(QStringLiteral("DENOMINATION"))
                  .setValue(db::selectValue(
-                     m_dm.TR_VORTA, QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
+                     m_entry.tr(), QStringLiteral("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = :ID"),
                      {{QStringLiteral("ID"), r.field(QStringLiteral("ID_TIER")).value()}}));
          }},
         {QStringLiteral("number"),
@@ -298,8 +321,7 @@ std::vector<documents::DocumentSave::Step> SettlementEntry::SettlementSave::step
              bool balanceAnew = m_opening.isNew;
              if (!m_opening.isNew) {
                  const QVariant last = db::selectValue(
-                     m_dm.TR_VORTA,
-                     QStringLiteral("SELECT MAX(ID_REGL) FROM REGL_TIERS WHERE TYPE_REGT = :T"),
+                     m_entry.tr(), QStringLiteral("SELECT MAX(ID_REGL) FROM REGL_TIERS WHERE TYPE_REGT = :T"),
                      {{QStringLiteral("T"), kind}});
                  // An older row keeps the balance it was entered on; one stored without any is balanced now.
                  balanceAnew = last.toLongLong() == r.field(QStringLiteral("ID_REGL")).asInt() ||
@@ -381,7 +403,7 @@ void SettlementEntry::invoicesPicked(int kind, const QList<int>& rowsPicked)
         const int id = list.field(QStringLiteral("ID")).index();
         for (int row : rowsPicked) {
             const PaidFlag flag = paidFlagOf(side, int(list.valueAt(row, cas).toLongLong()));
-            db::executeSql(m_dm.TR_VORTA,
+            db::executeSql(tr(),
                            QStringLiteral("UPDATE %1 SET REGLEE = 1 WHERE %2 = :ID")
                                .arg(QLatin1String(flag.table), QLatin1String(flag.key)),
                            {{QStringLiteral("ID"), list.valueAt(row, id)}});

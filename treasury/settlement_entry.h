@@ -4,9 +4,14 @@
 // settling the document it edits): the boxes' checks, "Valider" with its numbering and the third
 // party's balances before and after, "Annuler", and the open-invoice picker that sets invoices paid.
 //
-// Everything runs in the company database's default transaction. "Valider" commits it (keeping its
-// context); "Annuler" rolls it back only for a row the list opened, since a document screen owns the
-// rest of the pending work.
+// Opened from the settlement list, everything runs in the company database's default transaction.
+// "Valider" commits it (keeping its context); "Annuler" rolls it back (keeping its context). Opened on a
+// stored document being changed (DocumentSettlement::storedDocument) whose settlement the session
+// holds no change of, `REGLT_TIERS` runs on a transaction
+// of its own while the entry lives (documents::OwnTransaction): "Valider" commits the settlement only,
+// its balances read there, and the document's pending edits are neither published with it nor given up
+// by its "Annuler". A settlement the document's own pending edits wrote, or that of a document not
+// stored yet, stays in the session with the document, as from the list.
 #include "core/commands/rights.h"
 #include "core/common/clock.h"
 #include "core/common/user_interaction.h"
@@ -19,6 +24,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace vorta {
@@ -26,6 +32,12 @@ class TDM;
 }
 namespace vorta::data {
 class Dataset;
+}
+namespace vorta::db {
+class Transaction;
+}
+namespace vorta::documents {
+class OwnTransaction;
 }
 
 namespace vorta::treasury {
@@ -67,6 +79,9 @@ struct DocumentSettlement
     QString label;                                // cut to 64 characters
     QVariant paymentMode; // the document's ID_REGLEMENT: the row takes the mode's treasury account
     QString state;        // ETAT of a new row; empty leaves it empty
+    // A stored document its entry is changing (not one the entry added): its settlement may be kept
+    // apart from the document's pending edits.
+    bool storedDocument = false;
 };
 
 // The supplier payment of the purchase on `header` (ENTET_ENTREES): its amount negated for a credit
@@ -78,6 +93,9 @@ class SettlementEntry
 public:
     // `rights`: the logged-in user's rights per screen number (the data module's ROLES when empty).
     SettlementEntry(TDM& dm, UserInteraction& ui, const Clock& clock, RightsLookup rights = {});
+    ~SettlementEntry();
+    SettlementEntry(const SettlementEntry&) = delete;
+    SettlementEntry& operator=(const SettlementEntry&) = delete;
 
     data::Dataset& rows() const;
 
@@ -88,9 +106,12 @@ public:
     // locked and "Ok". `REGLT_TIERS` must be open.
     void appendNew(int kind);
     // A document screen's side: needs both AJOUTER and MODIFIER of the kind's rights row (false, said
-    // why, otherwise); opens the datasets on the fiscal year; edits the row already settling the
-    // document, or appends one numbered in its kind and filled from `d`.
+    // why, otherwise); keeps the settlement apart from the document when it may (see above; while this
+    // object lives); opens the datasets on the fiscal year; edits the row already settling the
+    // document, or appends one numbered in its kind (in the session) and filled from `d`.
     bool prepareForDocument(const DocumentSettlement& d);
+    // The settlement runs on a transaction of its own, apart from the document's pending edits.
+    bool keptApart() const { return m_apart != nullptr; }
 
     // Leaving the third party's boxes: the balance to show (customer side: the customer's balance
     // over the fiscal year up to the settlement's date less, for a mixed third party, its supplier
@@ -143,12 +164,16 @@ private:
 
     data::Dataset& invoices(int kind) const;
     QDate rowDate() const;
+    // The transaction the row is written and its balances read in.
+    db::Transaction& tr() const;
+    void keepApartFrom(const DocumentSettlement& d);
     Rights rightsOf(int screen) const;
 
     TDM& m_dm;
     UserInteraction& m_ui;
     const Clock& m_clock;
     RightsLookup m_rights;
+    std::unique_ptr<documents::OwnTransaction> m_apart;
 };
 
 } // namespace vorta::treasury

@@ -524,11 +524,12 @@ purchases::ui::PurchaseScreenContext CompositionRoot::purchaseScreenContext(cons
     fillScreenContext(c, command);
     c.registerPortal = m_registerPortal.get();
     // "Règlement": the supplier payment of the document, its amount negated for a credit note.
+    // A stored purchase being changed keeps its payment apart from its pending edits.
     c.settlementForm = [this, command](purchases::ui::TEDIT_ACHAT& entry) {
-        return treasury::ui::settleDocument(
-            treasuryScreenContext(command),
-            treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText()),
-            &entry);
+        treasury::DocumentSettlement document =
+            treasury::purchaseSettlement(command.dm->ENTET_ENTREES(), entry.FOURNISSEUR->currentText());
+        document.storedDocument = !entry.entry().inserted();
+        return treasury::ui::settleDocument(treasuryScreenContext(command), document, &entry);
     };
     // "Liste des articles" of the import file entry: the article file.
     c.articlesFile = [screens = static_cast<const widgets::ScreenContext&>(c)](QWidget& parent) {

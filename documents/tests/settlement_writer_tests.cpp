@@ -95,5 +95,49 @@ TEST_F(SettlementWriterTest, AFailedWriteLeavesNothingOfItselfAndKeepsTheCallers
     EXPECT_EQ(value("SELECT DENOMINATION FROM CLIENTS WHERE ID_CLIENT = 1").toString(), "SARL Nour et fils");
 }
 
+// A document's settlements go apart from its pending edits only when the document is stored and the
+// session holds no change of them.
+TEST_F(SettlementWriterTest, SettlementsGoApartOnlyFromAStoredDocumentWhoseSettlementsTheSessionLeftAlone)
+{
+    const struct
+    {
+        const char* name;
+        bool documentStored, settlementStored;
+        const char* pending; // what the session did since, uncommitted
+        bool apart;
+    } cases[] = {
+        {"a stored document without settlement", true, false, nullptr, true},
+        {"a stored document and its stored settlement", true, true, nullptr, true},
+        {"a document not stored yet", false, false, nullptr, false},
+        {"a settlement written since the last save", true, false,
+         "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_ENTET_PIECE, MONTANT) VALUES (51, 1, 7, 20)", false},
+        {"a stored settlement changed since", true, true,
+         "UPDATE REGL_TIERS SET MONTANT = 30 WHERE ID_REGL = 50", false},
+        {"a stored settlement removed since", true, true, "DELETE FROM REGL_TIERS WHERE ID_REGL = 50", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM REGL_TIERS");
+        exec("DELETE FROM ENTETE_SORTIES");
+        if (c.documentStored)
+            exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NUM_PIECE) VALUES (7, '00007')");
+        if (c.settlementStored)
+            exec(
+                "INSERT INTO REGL_TIERS (ID_REGL, TYPE_REGT, ID_ENTET_PIECE, MONTANT) VALUES (50, 1, 7, 10)");
+        dm->TR_VORTA.commitRetaining();
+        if (!c.documentStored)
+            exec("INSERT INTO ENTETE_SORTIES (ID_ENT_SORT, NUM_PIECE) VALUES (7, '00007')");
+        if (c.pending)
+            exec(c.pending);
+        {
+            db::Transaction own(dm->VORTA);
+            EXPECT_EQ(settlementsApart(dm->TR_VORTA, own, QStringLiteral("ENTETE_SORTIES"),
+                                       QStringLiteral("ID_ENT_SORT"), 7, settlement_kinds::CustomerPayment),
+                      c.apart);
+        }
+        dm->TR_VORTA.rollbackRetaining();
+    }
+}
+
 } // namespace
 } // namespace vorta::documents::test

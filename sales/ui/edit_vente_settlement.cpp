@@ -51,11 +51,15 @@ void TEDIT_VENTE::cxButton6Click()
         guarded([&] {
             commitOpenEditor();
             m_binder->flush();
-            prepared = m_settlement->prepareSettlement(kind(), CLIENT->currentText(), [this] {
-                // Numbered, the document can no longer be given up.
-                annuler->setEnabled(false);
-                m_entry->saver().numberDocument(kind());
-            });
+            prepared = m_settlement->prepareSettlement(
+                kind(), CLIENT->currentText(),
+                [this] {
+                    // Numbered, the document can no longer be given up.
+                    annuler->setEnabled(false);
+                    m_entry->saver().numberDocument(kind());
+                },
+                // The settlement form of a stored document being changed keeps apart from its edits.
+                m_ctx.settlementForm && !m_request.inserted);
         });
     });
     if (!prepared)
@@ -72,9 +76,11 @@ void TEDIT_VENTE::cxButton6Click()
     });
     if (!stored)
         guarded([&] { m_dm.ds(QStringLiteral("REGLT_TIERS")).cancel(); });
-    // The settlement form saves in the session, the document's pending edits with it: they can no
-    // longer be given up. A counter settlement without the form commits only itself.
-    if (m_ctx.settlementForm)
+    const bool apart = m_settlement->settlementKeptApart();
+    guarded([&] { m_settlement->settlementClosed(); });
+    // A settlement the form saved in the session took the document's pending edits with it: they can no
+    // longer be given up. One kept apart, like a counter settlement without the form, commits only itself.
+    if (m_ctx.settlementForm && !apart)
         annuler->setEnabled(false);
 }
 

@@ -167,7 +167,10 @@ protected:
             }
             if (auto* l = qobject_cast<sales::ui::TLISTE_VENTES*>(&d)) {
                 l->FormShow();
-                l->AJOUTERClick();
+                if (salesListModifies)
+                    l->MODIFIERClick();
+                else
+                    l->AJOUTERClick();
                 l->cxButton4Click();
                 return l->result();
             }
@@ -248,6 +251,8 @@ protected:
     std::vector<report::Document> previewed, printed;
     std::function<void(TEDIT_REGLT_TIERS&)> entryScript;
     std::function<void(sales::ui::TEDIT_VENTE&)> salesScript;
+    bool salesListModifies =
+        false; // the sales list's runner: "Modifier" on its current document, not "Ajouter"
     std::function<void(purchases::ui::TEDIT_ACHAT&)> purchaseScript;
     std::function<void(TIMP_CHEQUE&)> chequeScript;
     std::function<void(TREGLT_TIERS&)> listScript;
@@ -523,6 +528,155 @@ TEST_F(SettlementScreens, TheSalesEntrysReglementOpensTheSettlementEntryOnTheDoc
     EXPECT_EQ(money(r.value(3)), "605.70");
     EXPECT_EQ(money(r.value(4)), "3000.00");
     EXPECT_FALSE(r.next());
+}
+
+// "Règlement" of a stored sales document being changed: the settlement entry's "Valider" commits the
+// payment only, its balances those of the stored document; giving the document up then gives it back
+// as it was stored, the payment staying.
+TEST_F(SettlementScreens, TheSettlementOfAStoredSalesDocumentBeingChangedCommitsOnlyItself)
+{
+    db::executeSql(dm().T_GEST_DOS,
+                   "INSERT INTO ROLES (ID_ROLE, ID_USER, ID_TABLE, OUVRIR, AJOUTER, MODIFIER, SUPPRIMER, "
+                   "IMPRIMER) VALUES (100, :U, 26, 1, 1, 1, 0, 0)",
+                   {{"U", SalesUiCompany::kCashier}});
+    company->loginAs(SalesUiCompany::kCashier);
+    CommandTable commands;
+    sales::ui::registerSalesCommands(
+        commands, {[this] {
+                       sales::ui::SalesScreenContext c = company->context();
+                       c.settlementForm = [this](sales::ui::TEDIT_VENTE& e) {
+                           return showSettlementEntry(context(), {1, SettlementOrigin::Document}, &e);
+                       };
+                       return c;
+                   },
+                   nullptr});
+    const Command* command = commands.find("Facruresdeventes1Click");
+    ASSERT_NE(command, nullptr);
+    CommandEnv env{dm(), company->login, company->ui};
+    // The line of the document's grid: `quantity` tiles, left with Return.
+    auto typeLine = [&](sales::ui::TEDIT_VENTE& e, const char* quantity) {
+        ASSERT_TRUE(e.cxGrid1Enter());
+        ASSERT_TRUE(e.pickArticle("DETAIL_VENTEREF", vorta::sales::ui::test::listRowOf(dm(), 1)));
+        ASSERT_TRUE(vorta::sales::ui::test::setCell(e, "QUANTITE", quantity));
+        e.DETAIL_VENTEFocusedItemChanged("QUANTITE", "P_U_A_REM");
+        company->ui.confirmAnswers << false;
+        EXPECT_TRUE(e.DETAIL_VENTEEditKeyDown("TAUX_TVA", Qt::Key_Return));
+        ASSERT_TRUE(e.cxGrid1Exit());
+    };
+    // The document stored with 3 tiles (3 605.70 with the duty).
+    salesScript = [&](sales::ui::TEDIT_VENTE& e) {
+        e.FormShow();
+        typeInto(e.date_fact, "18/03/2026");
+        e.DATE_FACTExit();
+        choose(e.CODE_CLIENT, kNour);
+        ASSERT_TRUE(e.CLIENTExit());
+        typeLine(e, "3");
+        e.validerClick();
+    };
+    ASSERT_TRUE(runCommand(*command, env));
+    ASSERT_EQ(value("SELECT COUNT(*) FROM SORTIES").toInt(), 1)
+        << company->ui.messages.join(" | ").toStdString();
+    const QVariant document = value("SELECT ID_ENT_SORT FROM ENTETE_SORTIES");
+    // Unlocked, as "Modifier" opens it.
+    company->exec("UPDATE ENTETE_SORTIES SET LOCKED = 0");
+    dm().TR_VORTA.commitRetaining();
+
+    // Changed to 2 tiles, the line posted in the session, then settled through the entry and given up.
+    salesListModifies = true;
+    salesScript = [&](sales::ui::TEDIT_VENTE& e) {
+        e.FormShow();
+        typeLine(e, "2");
+        e.show();
+        QApplication::processEvents();
+        QTest::mouseClick(e.cxButton6, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(e.ENCAISSE->text(), "1000.00");
+        // Given up as a changed document is, by closing its window.
+        company->ui.confirmAnswers << true;
+        e.close();
+        QApplication::processEvents();
+    };
+    entryScript = [&](TEDIT_REGLT_TIERS& s) {
+        typeInto(s.MONTANT, "1000");
+        QTest::mouseClick(s.VALIDER, Qt::LeftButton);
+    };
+    ASSERT_TRUE(runCommand(*command, env));
+    company->ui.confirmAnswers.clear();
+    EXPECT_EQ(entriesShown, 1) << company->ui.messages.join(" | ").toStdString();
+    // Seen from another workstation: the document as it was stored, and its payment.
+    db::Transaction other(dm().VORTA);
+    auto committed = [&](const char* sql) {
+        return db::selectValue(other, QLatin1String(sql), {{"ID", document}});
+    };
+    EXPECT_EQ(committed("SELECT LIST(QUANTITE) FROM SORTIES WHERE ID_ENTETE = :ID").toDouble(), 3.0);
+    EXPECT_EQ(money(committed("SELECT TOTAL_FACTURE FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID")),
+              "3605.70");
+    EXPECT_EQ(money(committed("SELECT MONTANT FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID")), "1000.00");
+    // Balanced on the stored invoice.
+    EXPECT_EQ(money(committed("SELECT SOLDE_ANT FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID")), "3605.70");
+    EXPECT_EQ(money(committed("SELECT SOLDE_FIN FROM REGL_TIERS WHERE ID_ENTET_PIECE = :ID")), "2605.70");
+    // And nothing of the change is left pending in the session.
+    EXPECT_EQ(value("SELECT LIST(QUANTITE) FROM SORTIES").toDouble(), 3.0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM REGL_TIERS").toInt(), 1);
+}
+
+// The same from the purchase entry: "Règlement" of a stored purchase being changed commits the supplier
+// payment only, and "Annuler" gives the purchase back as it was stored, the payment staying.
+TEST_F(SettlementScreens, TheSettlementOfAStoredPurchaseBeingChangedCommitsOnlyItself)
+{
+    purchasesAsCashier();
+    company->exec("INSERT INTO ENTETE_ENTREES (ID_ENT_ENT, NATURE_ENTREE, NUM_DOS, NUM_FACT, DATE_FACT, "
+                  "DATE_DOS, ID_FOURN, ID_MAGAZIN, ID_REGLEMENT, TOTAL_HT, TOTAL_TTC, NET_A_PAYER, "
+                  "AJOUTER_DETTES, STOCKER, LOCKED) VALUES (620, 2, '1', 'F-90', DATE '2026-03-10', "
+                  "DATE '2026-03-10', 10, 1, 1, 1000, 1000, 1000, 1, 0, 0)");
+    dm().TR_VORTA.commitRetaining();
+    entryScript = [&](TEDIT_REGLT_TIERS& s) { QTest::mouseClick(s.VALIDER, Qt::LeftButton); };
+    purchaseScript = [&](purchases::ui::TEDIT_ACHAT& e) {
+        // The invoice number changed, the header posted by "Règlement" in the session.
+        data::Dataset& h = dm().ENTET_ENTREES();
+        if (!h.isEditing())
+            h.edit();
+        h.field("NUM_FACT").setValue("F-91");
+        QTest::mouseClick(e.cxButton4, Qt::LeftButton);
+        QApplication::processEvents();
+        company->ui.confirmAnswers << true;
+        QTest::mouseClick(e.ANNULEE, Qt::LeftButton);
+    };
+    data::Dataset& h = dm().ENTET_ENTREES();
+    h.close();
+    h.setParam("NATURE_ENTREE", purchases::kPurchase);
+    h.setParam("D1", QDate(2026, 1, 1));
+    h.setParam("D2", QDate(2026, 12, 31));
+    h.setSqlLine(2, purchases::purchaseSchema().periodText);
+    h.open();
+    vorta::documents::reopenWith(dm().CLIENTS(), "C", 0);
+    purchases::ui::PurchaseScreenContext pc;
+    static_cast<widgets::ScreenContext&>(pc) = company->context();
+    // As the program gives it: a purchase its entry did not add is stored.
+    pc.settlementForm = [this](purchases::ui::TEDIT_ACHAT& e) {
+        DocumentSettlement d = purchaseSettlement(dm().ENTET_ENTREES(), e.FOURNISSEUR->currentText());
+        d.storedDocument = !e.entry().inserted();
+        return settleDocument(context(), d, &e);
+    };
+    {
+        purchases::ui::TLISTE_ACHATS list(pc, purchases::kPurchase, Rights::all());
+        list.show();
+        QTest::mouseClick(list.MODIFIER, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    h.close();
+    h.restoreSqlLine(2);
+    company->ui.confirmAnswers.clear();
+    EXPECT_EQ(entriesShown, 1);
+    db::Transaction other(dm().VORTA);
+    EXPECT_EQ(db::selectValue(other, "SELECT NUM_FACT FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 620").toString(),
+              "F-90")
+        << company->ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(db::selectValue(other, "SELECT MONTANT || '/' || SOLDE_ANT || '/' || SOLDE_FIN FROM REGL_TIERS "
+                                     "WHERE ID_ENTET_PIECE = 620 AND TYPE_REGT = 0")
+                  .toString(),
+              "1000.00/1000.00/0.00");
+    EXPECT_EQ(value("SELECT NUM_FACT FROM ENTETE_ENTREES WHERE ID_ENT_ENT = 620").toString(), "F-90");
 }
 
 // A purchase and a purchase credit note of 1 000.00 net: "Règlement" of the purchase entry opens the
