@@ -7,6 +7,7 @@
 #include "documents/document_data.h"
 #include "documents/document_save.h"
 #include "documents/fiscal_year.h"
+#include "documents/recovery_period.h"
 #include "purchases/recost.h"
 #include "purchases/rules/purchase_rules.h"
 #include "stock/other_movement_schema.h"
@@ -258,8 +259,26 @@ documents::CheckResult ImportFileEntry::fileDateExit()
 documents::CheckResult ImportFileEntry::d10DateExit()
 {
     const QDate d = m_dm.ENTET_ENTREES().field(QStringLiteral("DATE_D10")).asDate();
-    return documents::checkFamilyYear(m_dm, m_ui, importEntrySchema(), d, documents::EntryField::InvoiceDate,
-                                      documents::Saying::Inform);
+    const documents::CheckResult year = documents::checkFamilyYear(
+        m_dm, m_ui, importEntrySchema(), d, documents::EntryField::InvoiceDate, documents::Saying::Inform);
+    if (year.ok)
+        proposeRecoveryPeriod();
+    return year;
+}
+
+void ImportFileEntry::proposeRecoveryPeriod()
+{
+    // The customs declaration's month is the one its VAT is deducted in unless the user moves it: the
+    // G50 deducts nothing of a file left without it.
+    Dataset& h = m_dm.ENTET_ENTREES();
+    const QDate d = h.field(QStringLiteral("DATE_D10")).asDate();
+    if (!d.isValid() || !documents::inFamilyYear(m_dm, importEntrySchema(), d))
+        return;
+    if (!h.field(QStringLiteral("MOIS")).isNull() && !h.field(QStringLiteral("ANNEE")).isNull())
+        return;
+    if (!h.isEditing())
+        h.edit();
+    documents::fillRecoveryPeriod(h, d);
 }
 
 bool ImportFileEntry::hasLines() const
@@ -471,6 +490,7 @@ bool ImportFileEntry::save()
         m_ui.inform(importText(kD10DateRequired));
         return false;
     }
+    proposeRecoveryPeriod();
     m_saving = true;
     bool saved = false;
     try {

@@ -101,7 +101,8 @@ public:
     // "Fournisseur": required; its name copied into the header.
     documents::CheckResult supplierExit();
     documents::CheckResult depotExit();
-    // "Du" of the file and of the D10: in the fiscal year PARAMETRES.EXERCICE.
+    // "Du" of the file and of the D10: in the fiscal year PARAMETRES.EXERCICE. A D10 date in the year
+    // proposes the VAT-recovery month and year (MOIS, ANNEE), each when empty.
     documents::CheckResult fileDateExit();
     documents::CheckResult d10DateExit();
     // "Fonctionnement" about to change: refused ("Lignes articles n'est pas vide") once a line exists.
@@ -133,8 +134,8 @@ public:
     Money linesAmountCurrency() const;
 
     // ---- the document
-    // The D10 date required; the lines' stock values and gaps summed into the header, numbered when
-    // new, locked, committed. True when committed.
+    // The D10 date required; the recovery month proposed from it when still empty; the lines' stock
+    // values and gaps summed into the header, numbered when new, locked, committed. True when committed.
     bool save();
     void cancel();
 
@@ -143,6 +144,7 @@ private:
     ImportCharges charges() const;
     void spreadCurrentLine();
     bool postLine();
+    void proposeRecoveryPeriod();
 
     TDM& m_dm;
     UserInteraction& m_ui;

@@ -307,6 +307,7 @@ G50OldFigures readG50OldFigures(db::Transaction& tr, const G50Period& period, in
     f.purchaseVat = deducted.purchases;
     f.investmentVat = deducted.investments;
     f.omittedVat = deducted.omitted;
+    f.withoutMonth = recoveryWithoutMonth(tr, returnMonths(period));
     return f;
 }
 

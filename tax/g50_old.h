@@ -9,6 +9,7 @@
 #include "core/procedures/tax_summaries.h"
 #include "tax/g50_builder.h"
 #include "tax/g50_period.h"
+#include "tax/vat_recovery.h"
 
 #include <QDate>
 #include <QString>
@@ -81,6 +82,8 @@ struct G50OldFigures
     Money stamp;     // stamp duty of the period's invoices carrying one
     Money stampBase; // their TTC plus other taxes
     Money purchaseVat, investmentVat, omittedVat;
+    // The period's documents that none of these deduct for want of their recovery month.
+    RecoveryGap withoutMonth;
 };
 G50OldFigures readG50OldFigures(db::Transaction& tr, const G50Period& period, int communeId);
 

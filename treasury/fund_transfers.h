@@ -20,6 +20,8 @@ inline constexpr auto kDebitRequired = "COMPTE A DEBITER OBLIGATOIRE";
 inline constexpr auto kSameAccount = "COMPTE A DEBITER DOIT ETRE <> DU COMPTE A CREDITER";
 inline constexpr auto kLabelRequired = "CHAMPS LIBELLE OBLIGATOIRE";
 inline constexpr auto kAmountRequired = "CHAMPS MONTANT OBLIGATOIRE";
+// "Imprimer l'état" on a period without transfers (%1, %2: the period's first and last day).
+inline constexpr auto kNothingToPrint = "Rien à imprimer : aucun virement de fonds du %1 au %2.";
 } // namespace fund_transfer_texts
 
 inline constexpr int kFundTransferScreen = 35; // rights row of "Virement de fonds"

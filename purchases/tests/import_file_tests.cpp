@@ -260,6 +260,36 @@ TEST_F(ImportFileTest, AttachedInvoicesReplaceOnlyTheTotalsTheyCarry)
     });
 }
 
+// The D10 date proposes the month and year the file's VAT is deducted in, each when empty: a month the
+// user chose stays, and a file saved with the month emptied takes it from its D10 date.
+TEST_F(ImportFileTest, TheD10DateProposesTheRecoveryMonth)
+{
+    auto imports = importList();
+    bool saved = false;
+    imports->add([&] {
+        ImportFileEntry e(*dm, ui, clock, true);
+        importHeader({{"TAUX_CHANGE", "1"}, {"MONTANT_DEVISE", "1000"}});
+        data::Dataset& h = dm->ENTET_ENTREES();
+        auto recovery = [&] {
+            return h.field("MOIS").asString() + QLatin1Char('/') + h.field("ANNEE").asString();
+        };
+        EXPECT_TRUE(e.d10DateExit().ok);
+        EXPECT_EQ(recovery(), "3/2026");
+        h.field("MOIS").setValue(4);
+        h.field("DATE_D10").setValue(QDate(2026, 5, 2));
+        EXPECT_TRUE(e.d10DateExit().ok);
+        EXPECT_EQ(recovery(), "4/2026");
+        h.field("MOIS").setValue(QVariant());
+        e.gridEnter();
+        importLine(e, 1, {10, "100"}, true);
+        e.gridExit();
+        saved = e.save();
+    });
+    ASSERT_TRUE(saved) << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(committedText("SELECT MOIS || '/' || ANNEE FROM ENTETE_ENTREES WHERE NATURE_ENTREE = 1"),
+              "5/2026");
+}
+
 // The warning of lines exceeding the invoice writes both amounts with a space between thousands and
 // two decimals.
 TEST(ImportFileTexts, TheLinesExceedingTheInvoiceAreSaidWithBothAmounts)

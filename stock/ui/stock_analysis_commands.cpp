@@ -709,9 +709,12 @@ ReportSetup salesByPaymentMode(StockScreenContext& ctx, const Period& period)
     return s;
 }
 
-ReportSetup dashboard(StockScreenContext& ctx, const Period&)
+ReportSetup dashboard(StockScreenContext& ctx, const Period& year)
 {
-    const auto [monday, sunday] = weekOf(ctx.clock ? ctx.clock->today() : QDate::currentDate());
+    // The week of today, or of the open year's nearest day when today lies outside it, its days kept
+    // within the year.
+    const auto [monday, sunday] =
+        weekOf(dateInYear(year, ctx.clock ? ctx.clock->today() : QDate::currentDate()));
     data::Dataset& ds = ctx.dm->ds(QStringLiteral("dashboard_01"));
     ReportSetup s;
     s.objectName = QStringLiteral("Tdashboard_01");
@@ -727,8 +730,8 @@ ReportSetup dashboard(StockScreenContext& ctx, const Period&)
     s.dates = Dates::Period;
     s.fromParam = QStringLiteral("du");
     s.toParam = QStringLiteral("au");
-    s.from = monday;
-    s.to = sunday;
+    s.from = dateInYear(year, monday);
+    s.to = dateInYear(year, sunday);
     s.printPeriod = true;
     s.landscape = true;
     s.printNeedsRow = false;

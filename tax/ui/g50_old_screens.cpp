@@ -604,6 +604,9 @@ void runG50OldBuilder(const TaxCommandDeps& deps, G50Type type)
         return;
     }
     const bool stampOnly = type == G50Type::StampOnly;
+    // A document without its recovery month is deducted by no return: the return that deducts says so.
+    if (const QString gap = recoveryGapMessage(figures.withoutMonth); !stampOnly && !gap.isEmpty())
+        ui.warn(gap);
     TG50 editor(dm, ui, record, figures, stampOnly, deps.parent);
     editor.periode->setText(period.text());
     if (c.run)

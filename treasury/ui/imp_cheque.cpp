@@ -1,5 +1,6 @@
 #include "treasury/ui/imp_cheque.h"
 
+#include "core/commands/commands.h"
 #include "core/report/ui/printing.h"
 #include "treasury/cheque.h"
 
@@ -26,7 +27,9 @@ TIMP_CHEQUE::TIMP_CHEQUE(const TreasuryScreenContext& context, QWidget* parent)
     montant->setAlignment(Qt::AlignRight);
     ordre = new QLineEdit(this);
     ordre->setObjectName(QStringLiteral("ordre"));
-    du = new QDateEdit(context.clock ? context.clock->today() : QDate::currentDate(), this);
+    // Today, or the open year's nearest day when today lies outside it.
+    du = new QDateEdit(proposedDate(m_dm, context.clock ? context.clock->today() : QDate::currentDate()),
+                       this);
     du->setObjectName(QStringLiteral("du"));
     du->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     du->setCalendarPopup(true);

@@ -19,7 +19,7 @@ public:
 
     QLineEdit* montant = nullptr;
     QLineEdit* ordre = nullptr; // "Ordre de "
-    QDateEdit* du = nullptr;    // "Le", today when the screen opens
+    QDateEdit* du = nullptr;    // "Le", today (within the open year) when the screen opens
     QCheckBox* barre = nullptr; // "Chèque Barré", ticked when the screen opens
     QPushButton* Imprimer = nullptr;
     QPushButton* cxButton1 = nullptr; // "Fermer"

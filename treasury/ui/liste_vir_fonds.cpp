@@ -74,8 +74,11 @@ void TLISTE_VIR_FONDS::print()
 
 void TLISTE_VIR_FONDS::cxButton1Click()
 {
-    if (m_list->documents().isEmpty())
+    if (m_list->documents().isEmpty()) {
+        m_ui.inform(QString::fromUtf8(fund_transfer_texts::kNothingToPrint)
+                        .arg(formatDate(m_list->from()), formatDate(m_list->to())));
         return;
+    }
     guarded([&] {
         const QString title = QStringLiteral("ETAT DES VIREMENTS DE FONDS");
         showListStatement(

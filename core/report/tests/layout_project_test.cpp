@@ -1,9 +1,11 @@
+#include "core/report/expression.h"
 #include "core/report/report_error.h"
 #include "core/report/report_project.h"
 #include "core/report/report_runner.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -196,4 +198,63 @@ TEST(ReportProject, LoadsAFolderOfLayoutFilesAndNamesTheFaultyFile)
 }
 
 } // namespace
+} // namespace vorta::report
+
+namespace vorta::report {
+namespace {
+
+// Whether a field's name says it holds an amount, a quantity, a price, a rate or a weight: the names
+// the program's tables, procedures and print sources give such columns.
+bool numericName(const QString& field)
+{
+    static const QRegularExpression name(
+        QStringLiteral(
+            "^(MONTANT|MNT|TOTAL|T_|HT|TVA|TTC|TCC|TIMBRE|REMISE|PRIX|P_U|PU|QUANTITE|QTE|TAUX|TX_|"
+            "SOLDE|VALEUR|VAL_|NET|COUT|CONSOM|MARGE|POIDS|ECART|PAMP|P_A_M_P|CR_U|AUTRES_TAXES|"
+            "RECETTE|DEPENSE|CREANCE|CREACES|DETTES|CAPITAM|ACHATS?$|VENTES?$|REGLT|RGT|ESPECE|"
+            "BASE_|SOMME_|SUM_|ST_|STOCK$|CA$|CA_)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return name.match(field).hasMatch();
+}
+
+// Sources whose figures the print writes as text already formatted (whole dinars, a code): what
+// they hold is printed as it stands.
+bool preformattedSource(const QString& source)
+{
+    // The older G50's VAT codes (G50OldPrints: whole dinars); the return's office names.
+    return source.compare(QLatin1String("CODE_TVA"), Qt::CaseInsensitive) == 0 ||
+           source.compare(QLatin1String("G50"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// Every number a shipped layout prints goes through a number format (the object's, or one after
+// "|"), so that no print writes "1234.5" beside another's "1 234.50": each total, and each field
+// whose name says it is an amount, a quantity, a price or a rate.
+TEST(ShippedLayouts, PrintEveryNumberThroughANumberFormat)
+{
+    // The layouts as the sources hold them, whether or not the program's folder was copied yet.
+    const ReportProject project = ReportProject::load(
+        QDir(qEnvironmentVariable("VORTA_SOURCE_DIR")).filePath(QStringLiteral("reports")));
+    ASSERT_FALSE(project.layoutNames().isEmpty());
+    QStringList unformatted;
+    for (const QString& name : project.layoutNames()) {
+        const Layout& layout = project.layout(name);
+        for (const Band* band : layout.allBands())
+            for (const ReportObject& o : band->objects) {
+                if (o.kind != ObjectKind::Text || !o.format.isEmpty())
+                    continue;
+                for (const Segment& s : parseTemplate(o.text)) {
+                    if (s.hasFormat || preformattedSource(s.source))
+                        continue;
+                    const bool number =
+                        s.kind == Segment::Sum || (s.kind == Segment::Field && numericName(s.field));
+                    if (number)
+                        unformatted << QStringLiteral("%1 %2: [%3.%4]").arg(name, o.name, s.source, s.field);
+                }
+            }
+    }
+    EXPECT_TRUE(unformatted.isEmpty()) << unformatted.join('\n').toStdString();
+}
+
 } // namespace vorta::report

@@ -47,6 +47,7 @@ protected:
             StockScreenContext c;
             c.dm = dm.get();
             c.ui = &ui;
+            c.clock = clock;
             c.rights = [this](int screen) { return screenRights(screen); };
             c.run = [this](QDialog& d) -> int {
                 d.show();
@@ -89,6 +90,7 @@ protected:
     CommandTable table;
     std::function<void(StockAnalysisScreen&)> script;
     std::function<Rights(int)> screenRights = [](int) { return Rights::all(); };
+    const Clock* clock = nullptr; // none: the system's
     QTemporaryDir dir;
     QString lastPdf, card;
     int printed = 0;
@@ -247,5 +249,35 @@ TEST_F(StockAnalysisScreens, EachReportOpensReloadsPrintsAndCloses)
         ASSERT_FALSE(lastPdf.isEmpty());
         const QString text = test::pdfText(lastPdf);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << text.left(400).toStdString();
+    }
+}
+
+// The dashboard opens on the week of today, or of the open year's nearest day when today lies outside
+// it, its days kept within the year.
+TEST_F(StockAnalysisScreens, TheDashboardsWeekLiesInTheOpenYear)
+{
+    const struct
+    {
+        QDate today, du, au;
+    } cases[] = {
+        {QDate(2026, 3, 11), QDate(2026, 3, 9), QDate(2026, 3, 15)},
+        {QDate(2027, 1, 10), QDate(2026, 12, 28), QDate(2026, 12, 31)},
+        {QDate(2025, 12, 20), QDate(2026, 1, 1), QDate(2026, 1, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString());
+        FixedClock today(c.today);
+        clock = &today;
+        QDate du, au;
+        script = [&](StockAnalysisScreen& s) {
+            ASSERT_NE(s.DU, nullptr);
+            du = s.DU->date();
+            au = s.AU->date();
+            QTest::mouseClick(s.fermer, Qt::LeftButton);
+        };
+        run("ableudebord011Click");
+        EXPECT_EQ(du, c.du);
+        EXPECT_EQ(au, c.au);
+        clock = nullptr;
     }
 }

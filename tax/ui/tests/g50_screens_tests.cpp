@@ -324,10 +324,18 @@ TEST(G50OldScreens, BuildTypeKeepAndListTheOlderReturn)
             copies.company, "SELECT COUNT(*) FROM G50 WHERE M_T_G50 = 'T' AND PERIODE = 2 AND TYPE_G50 = 2")
             .toInt(),
         1);
-    // "Fermer" answered No on a period never built leaves no return of it.
+    // "Fermer" answered No on a period never built leaves no return of it. An expense of that quarter
+    // without its recovery month is deducted by none: the build says so before the return shows.
+    db::executeSql(dm->TR_VORTA, "INSERT INTO DEPENSES (ID_DEP, DATE_DEP, DATE_FACT, MONTANT_TVA, ETAT) "
+                                 "VALUES (90001, '2026-08-05', '2026-08-05', 190, 'Ok')");
+    dm->TR_VORTA.commitRetaining();
     quarter = 2;
     keep = false;
+    const qsizetype said = ui.messages.size();
     table.find("SrieG50avectimbre1Click")->handler();
+    EXPECT_TRUE(ui.messages.value(said).startsWith(QString::fromUtf8(
+        "1 achat(s) de la période (T.V.A. 190.00 DA) n'ont pas de « Récupération T.V.A. Mois / Année »")))
+        << ui.messages.join(" | ").toStdString();
     EXPECT_EQ(
         vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50 WHERE PERIODE = 3").toInt(), 0);
     EXPECT_EQ(vorta::test::committedValue(copies.company, "SELECT COUNT(*) FROM G50").toInt(), 1);

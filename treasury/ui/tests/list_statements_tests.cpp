@@ -276,4 +276,18 @@ TEST_F(ListStatements, EachTreasuryListPrintsItsStatementLayoutWithItsRowsNamesA
         for (const QString& a : c.absent)
             EXPECT_FALSE(text.contains(a)) << a.toStdString() << "\n" << text.toStdString();
     }
+
+    // A period without transfers prints nothing and says so.
+    company->exec("DELETE FROM VIR_FONDS");
+    dm().TR_VORTA.commitRetaining();
+    previewed.clear();
+    company->ui.messages.clear();
+    listScript = [](widgets::DocumentListScreen& l) {
+        QTest::mouseClick(static_cast<TLISTE_VIR_FONDS&>(l).cxButton1, Qt::LeftButton);
+    };
+    ASSERT_TRUE(runMenu("Virementdefonds1Click"));
+    EXPECT_TRUE(previewed.empty());
+    EXPECT_EQ(company->ui.messages,
+              QStringList{QString::fromUtf8(
+                  "Rien à imprimer : aucun virement de fonds du 01/01/2026 au 31/12/2026.")});
 }

@@ -966,6 +966,19 @@ TEST_F(SettlementScreens, AReceiptAndCrossedOrOpenChequesPrintWithTheAmountInWor
         EXPECT_TRUE(text.contains("Sonelgaz"));
         EXPECT_TRUE(text.contains("20/03/2026"));
     }
+
+    // Opened after the year, the free cheque proposes its last day rather than a day of no open year.
+    company->clock.set(QDateTime(QDate(2027, 1, 10), QTime(9, 30)));
+    QDate proposed;
+    chequeScript = [&](TIMP_CHEQUE& s) {
+        proposed = s.du->date();
+        QTest::keyClick(&s, Qt::Key_Escape);
+    };
+    CommandTable commands;
+    registerTreasuryCommands(commands, {[this] { return context(); }, nullptr});
+    CommandEnv env{dm(), company->login, company->ui};
+    ASSERT_TRUE(runCommand(*commands.find("Imprimerchque1Click"), env));
+    EXPECT_EQ(proposed, QDate(2026, 12, 31));
 }
 
 // ------------------------------------------------------------------ the settlement lists
