@@ -321,6 +321,118 @@ QVariant doubleColumn(Decimal d)
     return d.toDouble();
 }
 
+// The columns of a consumption line and their values, once for the update and the insert.
+const std::vector<std::pair<const char*, const char*>> kConsumptionColumns = {
+    {"ID_ENTETE", ":H"},
+    {"NATURE_SORTIE", "4"},
+    {"ID_ARTICLE", ":A"},
+    {"ID_CLIENT", ":CLIENT"},
+    {"DATE_PIECE", ":D"},
+    {"DESTOCKER", ":DESTOCKER"},
+    {"AJOUTER_CREANCE", ":AJOUTER"},
+    {"F_P", ":FP"},
+    {"ID_AUTRES_SORTIES", ":AUTRES"},
+    {"UTILISATEUR", ":U"},
+    {"ID_FP", ":S"},
+    {"CESSION", ":CESSION"},
+    {"ID_MAGAZIN", ":M"},
+    {"FRANCHISE", ":FRANCHISE"},
+    {"PROD_STRICT", ":STRICT"},
+    {"QUANTITE_NECESSAIRE", ":NEEDED"},
+    {"DECHETS", ":WASTE"},
+    {"QUANTITE", ":Q"},
+    {"OLD_QUANTITE", ":Q"},
+    {"STOCK", ":STOCK"},
+    {"DESIGNATION", ":DES"},
+    {"FULL_DESIGNATION", ":DES"},
+    {"REF_ENTREE", ":LOT"},
+    {"CR_U", ":COST"},
+    {"PRIX_UNITAIRE", ":COST"},
+    {"P_U_A_REM", ":COST"},
+    {"TAUX_REMISE", "0"},
+    {"REMISE", "0"},
+    {"REMISES", "0"},
+    {"HT_AVANT_REMISE", ":HT"},
+    {"HT", ":HT"},
+    {"TVA", "0"},
+    {"TTC", ":HT"},
+    {"CONSOMATION", ":HT"},
+    {"ID_LFP", ":P"},
+    {"SENS", "'+'"},
+    {"QTE_SENS", "1"},
+    {"DISTANCE", "1"},
+    {"ID_UNITE", ":UNITE"},
+    {"ID_FAMILLE", ":FAMILLE"},
+    {"GEST_STOCK", ":GEST"},
+};
+const QString kConsumptionUpdate = [] {
+    QStringList sets;
+    for (const auto& [column, value] : kConsumptionColumns)
+        sets << QLatin1String(column) + QStringLiteral(" = ") + QLatin1String(value);
+    return QStringLiteral("UPDATE SORTIES SET ") + sets.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE ID_SORTIE = :ID");
+}();
+
+// The values a planned line binds, its article's unit, family and stock management as the bill's rows
+// read them.
+QVariantMap consumptionLineValues(const ProductionSheet& sheet, const ProductLine& product,
+                                  const ConsumptionHeaderRow& header, const ConsumptionLine& l,
+                                  const std::map<int, const BillNeedRow*>& articleOf)
+{
+    QVariantMap values;
+    values.insert(QStringLiteral("H"), header.id);
+    values.insert(QStringLiteral("A"), l.material);
+    const auto article = articleOf.find(l.material);
+    const bool known = article != articleOf.end() && article->second->articleFound;
+    values.insert(QStringLiteral("UNITE"), known ? article->second->unit : QVariant());
+    values.insert(QStringLiteral("FAMILLE"), known ? article->second->family : QVariant());
+    values.insert(QStringLiteral("GEST"), known && article->second->gestionStock
+                                              ? QVariant(*article->second->gestionStock)
+                                              : QVariant());
+    values.insert(QStringLiteral("CLIENT"), header.client);
+    values.insert(QStringLiteral("D"), sheet.date);
+    values.insert(QStringLiteral("DESTOCKER"), header.destocker);
+    values.insert(QStringLiteral("AJOUTER"), header.ajouterCreance);
+    values.insert(QStringLiteral("FP"), header.fPose);
+    values.insert(QStringLiteral("AUTRES"), header.autresSorties);
+    values.insert(QStringLiteral("U"), sheet.user);
+    values.insert(QStringLiteral("S"), sheet.id);
+    values.insert(QStringLiteral("CESSION"), header.cession);
+    values.insert(QStringLiteral("M"), sheet.materialsDepot);
+    values.insert(QStringLiteral("FRANCHISE"),
+                  sheet.run == ConsumptionRun::AverageCost ? header.classe : QVariant(0));
+    values.insert(QStringLiteral("STRICT"), l.prodStrict ? QVariant(*l.prodStrict) : QVariant());
+    values.insert(QStringLiteral("NEEDED"), doubleColumn(l.needed));
+    values.insert(QStringLiteral("WASTE"), doubleColumn(l.waste));
+    values.insert(QStringLiteral("Q"), doubleColumn(l.quantity));
+    values.insert(QStringLiteral("STOCK"), doubleColumn(l.stock));
+    values.insert(QStringLiteral("DES"), l.designation);
+    values.insert(QStringLiteral("LOT"), l.refEntree.isEmpty() ? QVariant() : QVariant(l.refEntree));
+    values.insert(QStringLiteral("COST"), QVariant::fromValue(l.unitCost));
+    values.insert(QStringLiteral("HT"), QVariant::fromValue(l.ht));
+    values.insert(QStringLiteral("P"), product.id);
+    return values;
+}
+
+// A new line's columns for the documents writer: those of the update, each with its bound or literal
+// value.
+QVariantMap consumptionInsertColumns(const QVariantMap& values)
+{
+    const auto literal = [](const QString& value) -> QVariant {
+        if (value.startsWith(QLatin1Char('\'')))
+            return value.mid(1, value.size() - 2);
+        return value.toInt();
+    };
+    QVariantMap columns;
+    for (const auto& [column, value] : kConsumptionColumns) {
+        const QString v = QLatin1String(value);
+        if (QLatin1String(column) != QLatin1String("ID_ENTETE"))
+            columns.insert(QLatin1String(column),
+                           v.startsWith(QLatin1Char(':')) ? values.value(v.mid(1)) : literal(v));
+    }
+    return columns;
+}
+
 // Writes the planned lines: each one onto the stored line of the same material (and lot) and rank, or
 // as a new line, with its article's unit, family and stock management as the bill's rows read them.
 // Returns the stored lines the plan did not use.
@@ -339,63 +451,7 @@ std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, co
         byKey[{l.material, lotKeys ? l.lot : QString()}].push_back(&l);
     std::set<qint64> used;
 
-    // The columns of a consumption line and their values, once for the update and the insert.
-    static const std::vector<std::pair<const char*, const char*>> kConsumptionColumns = {
-        {"ID_ENTETE", ":H"},
-        {"NATURE_SORTIE", "4"},
-        {"ID_ARTICLE", ":A"},
-        {"ID_CLIENT", ":CLIENT"},
-        {"DATE_PIECE", ":D"},
-        {"DESTOCKER", ":DESTOCKER"},
-        {"AJOUTER_CREANCE", ":AJOUTER"},
-        {"F_P", ":FP"},
-        {"ID_AUTRES_SORTIES", ":AUTRES"},
-        {"UTILISATEUR", ":U"},
-        {"ID_FP", ":S"},
-        {"CESSION", ":CESSION"},
-        {"ID_MAGAZIN", ":M"},
-        {"FRANCHISE", ":FRANCHISE"},
-        {"PROD_STRICT", ":STRICT"},
-        {"QUANTITE_NECESSAIRE", ":NEEDED"},
-        {"DECHETS", ":WASTE"},
-        {"QUANTITE", ":Q"},
-        {"OLD_QUANTITE", ":Q"},
-        {"STOCK", ":STOCK"},
-        {"DESIGNATION", ":DES"},
-        {"FULL_DESIGNATION", ":DES"},
-        {"REF_ENTREE", ":LOT"},
-        {"CR_U", ":COST"},
-        {"PRIX_UNITAIRE", ":COST"},
-        {"P_U_A_REM", ":COST"},
-        {"TAUX_REMISE", "0"},
-        {"REMISE", "0"},
-        {"REMISES", "0"},
-        {"HT_AVANT_REMISE", ":HT"},
-        {"HT", ":HT"},
-        {"TVA", "0"},
-        {"TTC", ":HT"},
-        {"CONSOMATION", ":HT"},
-        {"ID_LFP", ":P"},
-        {"SENS", "'+'"},
-        {"QTE_SENS", "1"},
-        {"DISTANCE", "1"},
-        {"ID_UNITE", ":UNITE"},
-        {"ID_FAMILLE", ":FAMILLE"},
-        {"GEST_STOCK", ":GEST"},
-    };
-    static const QString kConsumptionUpdate = [] {
-        QStringList sets;
-        for (const auto& [column, value] : kConsumptionColumns)
-            sets << QLatin1String(column) + QStringLiteral(" = ") + QLatin1String(value);
-        return QStringLiteral("UPDATE SORTIES SET ") + sets.join(QStringLiteral(", ")) +
-               QStringLiteral(" WHERE ID_SORTIE = :ID");
-    }();
     // A new line is written by the documents writer of the sales family, its columns those of the update.
-    const auto literal = [](const QString& value) -> QVariant {
-        if (value.startsWith(QLatin1Char('\'')))
-            return value.mid(1, value.size() - 2);
-        return value.toInt();
-    };
     static const SystemClock workstation;
     documents::DocumentWriter writer(tr, sales::salesSchema(), workstation);
 
@@ -416,38 +472,7 @@ std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, co
                 l.ht = costOfQuantity(l.unitCost, l.quantity);
             }
         }
-        QVariantMap values;
-        values.insert(QStringLiteral("H"), header.id);
-        values.insert(QStringLiteral("A"), l.material);
-        const auto article = articleOf.find(l.material);
-        const bool known = article != articleOf.end() && article->second->articleFound;
-        values.insert(QStringLiteral("UNITE"), known ? article->second->unit : QVariant());
-        values.insert(QStringLiteral("FAMILLE"), known ? article->second->family : QVariant());
-        values.insert(QStringLiteral("GEST"), known && article->second->gestionStock
-                                                  ? QVariant(*article->second->gestionStock)
-                                                  : QVariant());
-        values.insert(QStringLiteral("CLIENT"), header.client);
-        values.insert(QStringLiteral("D"), sheet.date);
-        values.insert(QStringLiteral("DESTOCKER"), header.destocker);
-        values.insert(QStringLiteral("AJOUTER"), header.ajouterCreance);
-        values.insert(QStringLiteral("FP"), header.fPose);
-        values.insert(QStringLiteral("AUTRES"), header.autresSorties);
-        values.insert(QStringLiteral("U"), sheet.user);
-        values.insert(QStringLiteral("S"), sheet.id);
-        values.insert(QStringLiteral("CESSION"), header.cession);
-        values.insert(QStringLiteral("M"), sheet.materialsDepot);
-        values.insert(QStringLiteral("FRANCHISE"),
-                      sheet.run == ConsumptionRun::AverageCost ? header.classe : QVariant(0));
-        values.insert(QStringLiteral("STRICT"), l.prodStrict ? QVariant(*l.prodStrict) : QVariant());
-        values.insert(QStringLiteral("NEEDED"), doubleColumn(l.needed));
-        values.insert(QStringLiteral("WASTE"), doubleColumn(l.waste));
-        values.insert(QStringLiteral("Q"), doubleColumn(l.quantity));
-        values.insert(QStringLiteral("STOCK"), doubleColumn(l.stock));
-        values.insert(QStringLiteral("DES"), l.designation);
-        values.insert(QStringLiteral("LOT"), l.refEntree.isEmpty() ? QVariant() : QVariant(l.refEntree));
-        values.insert(QStringLiteral("COST"), QVariant::fromValue(l.unitCost));
-        values.insert(QStringLiteral("HT"), QVariant::fromValue(l.ht));
-        values.insert(QStringLiteral("P"), product.id);
+        const QVariantMap values = consumptionLineValues(sheet, product, header, l, articleOf);
         if (match) {
             if (!update)
                 update.emplace(tr, kConsumptionUpdate);
@@ -457,14 +482,7 @@ std::vector<StoredConsumptionLine> writeConsumptionLines(db::Transaction& tr, co
             update->execute();
             continue;
         }
-        QVariantMap columns;
-        for (const auto& [column, value] : kConsumptionColumns) {
-            const QString v = QLatin1String(value);
-            if (QLatin1String(column) != QLatin1String("ID_ENTETE"))
-                columns.insert(QLatin1String(column),
-                               v.startsWith(QLatin1Char(':')) ? values.value(v.mid(1)) : literal(v));
-        }
-        l.id = writer.insertLine(header.id, columns);
+        l.id = writer.insertLine(header.id, consumptionInsertColumns(values));
     }
     std::vector<StoredConsumptionLine> unused;
     for (const StoredConsumptionLine& l : stored)

@@ -372,6 +372,10 @@ private:
     QVariant driverId(const QString& name);
     QVariant depotOf(const SupplierWorkbookRow& row) const;
     void write(const SupplierWorkbookRow& row, const Article& article, const Supplier& supplier);
+    qint64 writeHeader(const SupplierWorkbookRow& row, const Supplier& supplier, const QVariant& depot);
+    stock::EntryLine lineFigures(const SupplierWorkbookRow& row, const Article& article) const;
+    qint64 writeLine(qint64 header, const SupplierWorkbookRow& row, const Article& article,
+                     const Supplier& supplier, const QVariant& depot, const stock::EntryLine& line);
     void checkCreditNotesStock(const excel::Sheet& sheet) const;
     void checkLimits(const excel::Sheet& sheet, const SupplierWorkbookRow& row) const;
 
@@ -500,10 +504,35 @@ QVariant Import::depotOf(const SupplierWorkbookRow& row) const
     return m_defaultDepot;
 }
 
+// One row is one document of one line: its header, the line's figures through the entry line's rules,
+// the line itself.
 void Import::write(const SupplierWorkbookRow& row, const Article& article, const Supplier& supplier)
 {
-    const bool transport = m_request.layout == SupplierWorkbookLayout::Transport;
     const QVariant depot = depotOf(row);
+    const qint64 header = writeHeader(row, supplier, depot);
+    const stock::EntryLine line = lineFigures(row, article);
+    const qint64 stored = writeLine(header, row, article, supplier, depot, line);
+    const bool creditNote = m_request.kind == 4;
+    const int stocker = m_request.layout == SupplierWorkbookLayout::Transport ? row.stock : 1;
+    if (creditNote && stocker == 1) {
+        stock::StockExit exit;
+        exit.article = article.id.toInt();
+        exit.depot = depot.toInt();
+        exit.date = row.date;
+        exit.quantity = line.quantity;
+        exit.table = stock::LineTable::Entrees;
+        // The line is stored already: the guard leaves its stored version out and adds it back.
+        exit.replacedLine = int(stored);
+        m_creditExits.push_back(exit);
+        m_creditRows.push_back(row.sheetRow);
+    }
+    m_lastPrices.insert(article.id.toLongLong(), money(line.net));
+    ++m_result.documents;
+}
+
+qint64 Import::writeHeader(const SupplierWorkbookRow& row, const Supplier& supplier, const QVariant& depot)
+{
+    const bool transport = m_request.layout == SupplierWorkbookLayout::Transport;
     QVariant mode = m_defaultMode;
     if (transport)
         if (const auto it = m_modes.constFind(key(row.paymentMode)); it != m_modes.constEnd())
@@ -557,8 +586,12 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
          {"TIMBRE", "AUTRES_TAXES", "CALCUL_TIMBRE", "FONCTIONNEMENT", "REGLEE", "FACTURE", "IS_SOLDE_TRANSP",
           "TAUX_CHANGE", "MONTANT_DEVISE", "FRET", "FRET_DA", "TRANSPORT_LOCAL"})
         document.columns.insert(QLatin1String(zero), 0);
-    const qint64 header = m_writer.insertHeader(document).key;
+    return m_writer.insertHeader(document).key;
+}
 
+stock::EntryLine Import::lineFigures(const SupplierWorkbookRow& row, const Article& article) const
+{
+    const bool transport = m_request.layout == SupplierWorkbookLayout::Transport;
     // The line's figures as its rules leave them: first what choosing the article sets, then the
     // layout's assignments in their order, each running the rules of an entry line.
     const SupplierWorkbookPrices prices = supplierWorkbookPrices(row, m_request.layout);
@@ -590,12 +623,17 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
     lineRules.assign(C::Ht, Money::fromDouble(row.ht));
     line.vat = Money::fromDouble(row.vat);
     line.ttc = Money::fromDouble(row.ttc);
+    return line;
+}
 
+qint64 Import::writeLine(qint64 header, const SupplierWorkbookRow& row, const Article& article,
+                         const Supplier& supplier, const QVariant& depot, const stock::EntryLine& line)
+{
     const bool creditNote = m_request.kind == 4;
     // The line takes its header's stock switch, as the entry's "Valider" copies it onto every line: a
     // document marked to be stocked enters stock once, here, and a later "Valider" changes nothing.
-    const int stocker = transport ? row.stock : 1;
-    const qint64 stored = m_writer.insertLine(
+    const int stocker = m_request.layout == SupplierWorkbookLayout::Transport ? row.stock : 1;
+    return m_writer.insertLine(
         header,
         {{QStringLiteral("NATURE_ENTREE"), m_request.kind},
          {QStringLiteral("DATE_ENTREE"), row.date},
@@ -634,20 +672,6 @@ void Import::write(const SupplierWorkbookRow& row, const Article& article, const
          {QStringLiteral("AUTRES_TAXES"), money(line.otherTaxes)},
          {QStringLiteral("COUT_DINARS"), money(line.value)},
          {QStringLiteral("COUT_ACHAT"), money(line.unitCost)}});
-    if (creditNote && stocker == 1) {
-        stock::StockExit exit;
-        exit.article = article.id.toInt();
-        exit.depot = depot.toInt();
-        exit.date = row.date;
-        exit.quantity = line.quantity;
-        exit.table = stock::LineTable::Entrees;
-        // The line is stored already: the guard leaves its stored version out and adds it back.
-        exit.replacedLine = int(stored);
-        m_creditExits.push_back(exit);
-        m_creditRows.push_back(row.sheetRow);
-    }
-    m_lastPrices.insert(article.id.toLongLong(), money(line.net));
-    ++m_result.documents;
 }
 
 void Import::step(const excel::Sheet& sheet, int index)
