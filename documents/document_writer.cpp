@@ -2,6 +2,7 @@
 
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
+#include "core/rules/amounts.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_numbering.h"
 #include "documents/row_copy.h"
@@ -32,13 +33,17 @@ QVariant money(Money m)
 } // namespace
 
 WrittenTotals totalsOf(const DocumentTotals& rule, const QVariantMap& sums, Money headerOtherTaxes,
-                       Money discount, const std::function<Money(Money ttc)>& stampOf)
+                       Money discount, bool vatExempt, const std::function<Money(Money ttc)>& stampOf)
 {
     WrittenTotals t;
     t.sums = sums;
     t.ht = moneyFromVariant(sums.value(rule.ht));
-    t.vat = moneyFromVariant(sums.value(rule.vat));
+    const Money vat = moneyFromVariant(sums.value(rule.vat));
+    t.vat = vatExempt ? Money() : vat;
+    t.waivedVat = rules::franchiseAmount(vat, vatExempt);
     t.ttc = t.ht + t.vat;
+    if (t.sums.contains(rule.vat))
+        t.sums.insert(rule.vat, money(t.vat));
     t.otherTaxes =
         sums.contains(rule.otherTaxes) ? moneyFromVariant(sums.value(rule.otherTaxes)) : headerOtherTaxes;
     if (stampOf && t.ttc != Money())
@@ -291,14 +296,17 @@ WrittenTotals DocumentWriter::writeTotals(qint64 header, const QVariantMap& extr
     const Money otherTaxes = summed.contains(rule.otherTaxes) || rule.otherTaxes.isEmpty()
                                  ? Money()
                                  : moneyFromVariant(headerValue(rule.otherTaxes));
+    const bool exempt = headerValue(rule.vatExempt).toInt() != 0;
     const rules::StampDuty duty(dm(), m_ui);
-    const WrittenTotals t = totalsOf(rule, summed, otherTaxes, discount, [&](Money ttc) {
+    const WrittenTotals t = totalsOf(rule, summed, otherTaxes, discount, exempt, [&](Money ttc) {
         return rule.paymentMode.isEmpty() ? Money() : duty.ofPaymentMode(mode, ttc);
     });
 
     QVariantMap columns = extra;
-    for (auto it = summed.cbegin(); it != summed.cend(); ++it)
+    for (auto it = t.sums.cbegin(); it != t.sums.cend(); ++it)
         columns.insert(it.key(), it.value());
+    if (!rule.waivedVat.isEmpty())
+        columns.insert(rule.waivedVat, money(t.waivedVat));
     columns.insert(rule.ttc, money(t.ttc));
     if (!rule.stamp.isEmpty())
         columns.insert(rule.stamp, money(t.stamp));

@@ -61,13 +61,16 @@ struct WrittenHeader
 struct WrittenTotals
 {
     Money ht, vat, ttc, otherTaxes, stamp, discount, net;
+    Money waivedVat;  // the VAT a document exempt of it did not bear (negative), else 0
     QVariantMap sums; // every summed header column and its value
 };
 
-// The family's totals over line sums: total including tax, the duty `stampOf` gives it (0 for a zero
-// total), the net. Pure; what the writer computes once it has read the sums.
+// The family's totals over line sums: the VAT (none when `vatExempt`, the waived amount kept), the
+// total including tax, the duty `stampOf` gives it (0 for a zero total), the net. Pure; what the
+// writer computes once it has read the stored lines' sums, and what a family's save computes over its
+// entry's (sales: SaveSalesDocument::headerTotals).
 WrittenTotals totalsOf(const DocumentTotals& rule, const QVariantMap& sums, Money headerOtherTaxes,
-                       Money discount, const std::function<Money(Money ttc)>& stampOf);
+                       Money discount, bool vatExempt, const std::function<Money(Money ttc)>& stampOf);
 
 class DocumentWriter
 {
