@@ -113,16 +113,11 @@ qint64 DocumentWriter::insertRow(const QString& table, const QString& key, const
     requireIdentifier(table);
     requireIdentifier(key);
     const qint64 id = db::nextGeneratorValue(m_tr, generatorOf(table, key));
-    QStringList names{key}, markers{QStringLiteral(":P0")};
-    QVariantMap params{{QStringLiteral("P0"), id}};
-    int i = 1;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
-        requireIdentifier(it.key());
-        const QString p = QStringLiteral("P%1").arg(i);
-        names << it.key();
-        markers << QLatin1Char(':') + p;
-        params.insert(p, it.value());
-    }
+    const BoundColumns bound = bindColumns(columns, QStringLiteral("P"), 1);
+    const QStringList names = QStringList{key} + bound.names;
+    const QStringList markers = QStringList{QStringLiteral(":P0")} + bound.markers;
+    QVariantMap params = bound.params;
+    params.insert(QStringLiteral("P0"), id);
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
     std::unique_ptr<db::Query>& insert = m_inserts[sql];
@@ -196,19 +191,14 @@ qint64 DocumentWriter::insertLineOfArticle(qint64 header, const QVariantMap& col
     requireIdentifier(m_schema.linesTable);
     requireIdentifier(m_schema.lineKey);
     const qint64 id = db::nextGeneratorValue(m_tr, generatorOf(m_schema.linesTable, m_schema.lineKey));
-    QStringList names{m_schema.lineKey, m_schema.lineHeaderKey},
-        values{QStringLiteral(":P0"), QStringLiteral(":H")};
-    QVariantMap params{
-        {QStringLiteral("P0"), id}, {QStringLiteral("H"), header}, {QStringLiteral("ART"), article}};
     requireIdentifier(m_schema.lineHeaderKey);
-    int i = 1;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
-        requireIdentifier(it.key());
-        const QString p = QStringLiteral("P%1").arg(i);
-        names << it.key();
-        values << QLatin1Char(':') + p;
-        params.insert(p, it.value());
-    }
+    const BoundColumns bound = bindColumns(columns, QStringLiteral("P"), 1);
+    QStringList names = QStringList{m_schema.lineKey, m_schema.lineHeaderKey} + bound.names;
+    QStringList values = QStringList{QStringLiteral(":P0"), QStringLiteral(":H")} + bound.markers;
+    QVariantMap params = bound.params;
+    params.insert(QStringLiteral("P0"), id);
+    params.insert(QStringLiteral("H"), header);
+    params.insert(QStringLiteral("ART"), article);
     for (const auto& [lineColumn, articleColumn] : fromArticle) {
         requireIdentifier(lineColumn);
         requireIdentifier(articleColumn);
@@ -234,23 +224,7 @@ qint64 DocumentWriter::copyLine(const QVariant& source, qint64 header, const QVa
 
 void DocumentWriter::updateHeader(qint64 header, const QVariantMap& columns)
 {
-    if (columns.isEmpty())
-        return;
-    requireIdentifier(m_schema.headerTable);
-    requireIdentifier(m_schema.key);
-    QStringList sets;
-    QVariantMap params{{QStringLiteral("KEY"), header}};
-    int i = 0;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
-        requireIdentifier(it.key());
-        const QString p = QStringLiteral("P%1").arg(i);
-        sets << it.key() + QStringLiteral(" = :") + p;
-        params.insert(p, it.value());
-    }
-    db::executeSql(m_tr,
-                   QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :KEY")
-                       .arg(m_schema.headerTable, sets.join(QStringLiteral(", ")), m_schema.key),
-                   params);
+    updateRow(m_tr, m_schema.headerTable, m_schema.key, header, columns);
 }
 
 WrittenTotals DocumentWriter::writeTotals(qint64 header, const QVariantMap& extra)
