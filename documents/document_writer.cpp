@@ -222,6 +222,31 @@ qint64 DocumentWriter::copyLine(const QVariant& source, qint64 header, const QVa
     return copyRow(m_tr, copy, source);
 }
 
+void DocumentWriter::dropRewrittenLine(qint64 header, const QVariant& replaced)
+{
+    requireIdentifier(m_schema.linesTable);
+    requireIdentifier(m_schema.lineKey);
+    requireIdentifier(m_schema.lineHeaderKey);
+    const QVariantMap key{{QStringLiteral("ID"), header}};
+    if (!replaced.isNull()) {
+        db::executeSql(m_tr,
+                       QStringLiteral("DELETE FROM %1 WHERE %2 = :L AND %3 = :ID")
+                           .arg(m_schema.linesTable, m_schema.lineKey, m_schema.lineHeaderKey),
+                       {{QStringLiteral("L"), replaced}, {QStringLiteral("ID"), header}});
+        return;
+    }
+    const qint64 lines = db::selectValue(m_tr,
+                                         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
+                                             .arg(m_schema.linesTable, m_schema.lineHeaderKey),
+                                         key)
+                             .toLongLong();
+    if (lines == 1)
+        db::executeSql(
+            m_tr,
+            QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(m_schema.linesTable, m_schema.lineHeaderKey),
+            key);
+}
+
 void DocumentWriter::updateHeader(qint64 header, const QVariantMap& columns)
 {
     updateRow(m_tr, m_schema.headerTable, m_schema.key, header, columns);

@@ -111,6 +111,9 @@ public:
     // A copy of the stored line `source` onto `header` with `overrides` set and `leftOut` empty; its key.
     qint64 copyLine(const QVariant& source, qint64 header, const QVariantMap& overrides = {},
                     const QStringList& leftOut = {});
+    // A stored document written again (a weighing rewritten onto it): its line `replaced` taken off, or,
+    // without one, the single line of a document written before its line was remembered.
+    void dropRewrittenLine(qint64 header, const QVariant& replaced);
     // Sets `columns` of a stored header.
     void updateHeader(qint64 header, const QVariantMap& columns);
     // The family's totals over the stored lines of `header`, written on it (with `extra` columns).

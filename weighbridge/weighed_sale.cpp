@@ -75,16 +75,7 @@ OpenedDocument openDocument(documents::DocumentWriter& writer, const WeighedSale
         db::selectValue(tr, QStringLiteral("select NUM_PIECE from ENTETE_SORTIES where ID_ENT_SORT = :ID"),
                         {{QStringLiteral("ID"), d.key}})
             .toString();
-    const qint64 lines =
-        db::selectValue(tr, QStringLiteral("select count(*) from SORTIES where ID_ENTETE = :ID"),
-                        {{QStringLiteral("ID"), d.key}})
-            .toLongLong();
-    if (replacedLine)
-        db::executeSql(tr, QStringLiteral("delete from SORTIES where ID_SORTIE = :L and ID_ENTETE = :ID"),
-                       {{QStringLiteral("L"), *replacedLine}, {QStringLiteral("ID"), d.key}});
-    else if (lines == 1)
-        db::executeSql(tr, QStringLiteral("delete from SORTIES where ID_ENTETE = :ID"),
-                       {{QStringLiteral("ID"), d.key}});
+    writer.dropRewrittenLine(d.key, replacedLine ? QVariant(*replacedLine) : QVariant());
     return d;
 }
 
