@@ -77,17 +77,14 @@ QString DocumentWriter::savepointName() const
 
 void DocumentWriter::writeWithin(const std::function<void()>& work)
 {
-    db::Savepoint savepoint(m_tr, savepointName());
     try {
-        work();
+        db::withinSavepoint(m_tr, savepointName(), work);
     } catch (...) {
-        savepoint.rollback();
-        savepoint.release();
+        // The depots' next numbers shown were drawn by the work undone.
         if (m_dm)
             m_dm->num_fact_magazin.clear();
         throw;
     }
-    savepoint.release();
 }
 
 void DocumentWriter::write(const std::function<void()>& work)
