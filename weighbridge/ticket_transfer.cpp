@@ -143,15 +143,7 @@ TransferResult TicketTransfer::toDeliveryNote(documents::DocumentWriter& writer,
                                      {{QStringLiteral("ID"), t.truck}})
                          .toString();
     s.carrier = t.carrier;
-    if (!t.driver.isNull()) {
-        const QVariant name =
-            db::selectValue(tr, QStringLiteral("select NOM from CHAUFFEURS where ID_CHAUFFEUR = :ID"),
-                            {{QStringLiteral("ID"), t.driver}});
-        if (!name.isNull()) {
-            s.driver = t.driver;
-            s.driverName = name.toString();
-        }
-    }
+    setDriver(tr, s, t.driver);
     if (!t.destination.isNull()) {
         const QVariant arrival =
             db::selectValue(tr, QStringLiteral("select ARRIVE from DESTINATION where ID_DESTINATION = :ID"),

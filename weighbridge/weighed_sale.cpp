@@ -182,6 +182,19 @@ QVariantMap weighedHeader(db::Transaction& tr, const WeighedSale& s)
 
 } // namespace
 
+void setDriver(db::Transaction& tr, WeighedSale& sale, const QVariant& driver)
+{
+    if (driver.isNull())
+        return;
+    const QVariant name =
+        db::selectValue(tr, QStringLiteral("select NOM from CHAUFFEURS where ID_CHAUFFEUR = :ID"),
+                        {{QStringLiteral("ID"), driver}});
+    if (name.isNull())
+        return;
+    sale.driver = driver;
+    sale.driverName = name.toString();
+}
+
 WrittenSale writeWeighedSale(documents::DocumentWriter& writer, const WeighedSale& s,
                              std::optional<qint64> existing, std::optional<qint64> replacedLine)
 {
