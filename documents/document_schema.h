@@ -51,7 +51,8 @@ struct Numbering
 // How a document's totals follow from its stored lines, as the family's own save computes them: header
 // columns summed from line columns, the total including tax (before tax + VAT), the stamp duty of the
 // header's payment mode on that total, and the net (total including tax + other taxes + duty - the
-// header's discount). A NULL column counts as 0. The writer of documents made from others applies it.
+// header's discount). A NULL column counts as 0. The writer of documents made from others applies it to
+// the stored lines, and a family's save to its entry's sums (both through documents::totalsOf).
 struct DocumentTotals
 {
     std::vector<std::pair<QString, QString>> sums; // header column <- sum of a line column
@@ -61,6 +62,11 @@ struct DocumentTotals
     QString stamp;                                 // header column of the duty
     QString discount;                              // header column taken off the net; empty: none
     QString net;                                   // header column of the net to pay
+    // Header column: not 0, the document bears no VAT (its total including tax is its total before
+    // tax); empty: every document bears its VAT.
+    QString vatExempt;
+    // Header column keeping the VAT an exempt document waived, as a negative amount; empty: none.
+    QString waivedVat;
 
     bool exists() const { return !ttc.isEmpty(); }
 };

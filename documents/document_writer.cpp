@@ -2,6 +2,7 @@
 
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
+#include "core/rules/amounts.h"
 #include "core/rules/stamp_duty.h"
 #include "documents/document_numbering.h"
 #include "documents/row_copy.h"
@@ -32,13 +33,17 @@ QVariant money(Money m)
 } // namespace
 
 WrittenTotals totalsOf(const DocumentTotals& rule, const QVariantMap& sums, Money headerOtherTaxes,
-                       Money discount, const std::function<Money(Money ttc)>& stampOf)
+                       Money discount, bool vatExempt, const std::function<Money(Money ttc)>& stampOf)
 {
     WrittenTotals t;
     t.sums = sums;
     t.ht = moneyFromVariant(sums.value(rule.ht));
-    t.vat = moneyFromVariant(sums.value(rule.vat));
+    const Money vat = moneyFromVariant(sums.value(rule.vat));
+    t.vat = vatExempt ? Money() : vat;
+    t.waivedVat = rules::franchiseAmount(vat, vatExempt);
     t.ttc = t.ht + t.vat;
+    if (t.sums.contains(rule.vat))
+        t.sums.insert(rule.vat, money(t.vat));
     t.otherTaxes =
         sums.contains(rule.otherTaxes) ? moneyFromVariant(sums.value(rule.otherTaxes)) : headerOtherTaxes;
     if (stampOf && t.ttc != Money())
@@ -72,17 +77,14 @@ QString DocumentWriter::savepointName() const
 
 void DocumentWriter::writeWithin(const std::function<void()>& work)
 {
-    db::Savepoint savepoint(m_tr, savepointName());
     try {
-        work();
+        db::withinSavepoint(m_tr, savepointName(), work);
     } catch (...) {
-        savepoint.rollback();
-        savepoint.release();
+        // The depots' next numbers shown were drawn by the work undone.
         if (m_dm)
             m_dm->num_fact_magazin.clear();
         throw;
     }
-    savepoint.release();
 }
 
 void DocumentWriter::write(const std::function<void()>& work)
@@ -108,16 +110,11 @@ qint64 DocumentWriter::insertRow(const QString& table, const QString& key, const
     requireIdentifier(table);
     requireIdentifier(key);
     const qint64 id = db::nextGeneratorValue(m_tr, generatorOf(table, key));
-    QStringList names{key}, markers{QStringLiteral(":P0")};
-    QVariantMap params{{QStringLiteral("P0"), id}};
-    int i = 1;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
-        requireIdentifier(it.key());
-        const QString p = QStringLiteral("P%1").arg(i);
-        names << it.key();
-        markers << QLatin1Char(':') + p;
-        params.insert(p, it.value());
-    }
+    const BoundColumns bound = bindColumns(columns, QStringLiteral("P"), 1);
+    const QStringList names = QStringList{key} + bound.names;
+    const QStringList markers = QStringList{QStringLiteral(":P0")} + bound.markers;
+    QVariantMap params = bound.params;
+    params.insert(QStringLiteral("P0"), id);
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
     std::unique_ptr<db::Query>& insert = m_inserts[sql];
@@ -191,19 +188,14 @@ qint64 DocumentWriter::insertLineOfArticle(qint64 header, const QVariantMap& col
     requireIdentifier(m_schema.linesTable);
     requireIdentifier(m_schema.lineKey);
     const qint64 id = db::nextGeneratorValue(m_tr, generatorOf(m_schema.linesTable, m_schema.lineKey));
-    QStringList names{m_schema.lineKey, m_schema.lineHeaderKey},
-        values{QStringLiteral(":P0"), QStringLiteral(":H")};
-    QVariantMap params{
-        {QStringLiteral("P0"), id}, {QStringLiteral("H"), header}, {QStringLiteral("ART"), article}};
     requireIdentifier(m_schema.lineHeaderKey);
-    int i = 1;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
-        requireIdentifier(it.key());
-        const QString p = QStringLiteral("P%1").arg(i);
-        names << it.key();
-        values << QLatin1Char(':') + p;
-        params.insert(p, it.value());
-    }
+    const BoundColumns bound = bindColumns(columns, QStringLiteral("P"), 1);
+    QStringList names = QStringList{m_schema.lineKey, m_schema.lineHeaderKey} + bound.names;
+    QStringList values = QStringList{QStringLiteral(":P0"), QStringLiteral(":H")} + bound.markers;
+    QVariantMap params = bound.params;
+    params.insert(QStringLiteral("P0"), id);
+    params.insert(QStringLiteral("H"), header);
+    params.insert(QStringLiteral("ART"), article);
     for (const auto& [lineColumn, articleColumn] : fromArticle) {
         requireIdentifier(lineColumn);
         requireIdentifier(articleColumn);
@@ -227,25 +219,34 @@ qint64 DocumentWriter::copyLine(const QVariant& source, qint64 header, const QVa
     return copyRow(m_tr, copy, source);
 }
 
+void DocumentWriter::dropRewrittenLine(qint64 header, const QVariant& replaced)
+{
+    requireIdentifier(m_schema.linesTable);
+    requireIdentifier(m_schema.lineKey);
+    requireIdentifier(m_schema.lineHeaderKey);
+    const QVariantMap key{{QStringLiteral("ID"), header}};
+    if (!replaced.isNull()) {
+        db::executeSql(m_tr,
+                       QStringLiteral("DELETE FROM %1 WHERE %2 = :L AND %3 = :ID")
+                           .arg(m_schema.linesTable, m_schema.lineKey, m_schema.lineHeaderKey),
+                       {{QStringLiteral("L"), replaced}, {QStringLiteral("ID"), header}});
+        return;
+    }
+    const qint64 lines = db::selectValue(m_tr,
+                                         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :ID")
+                                             .arg(m_schema.linesTable, m_schema.lineHeaderKey),
+                                         key)
+                             .toLongLong();
+    if (lines == 1)
+        db::executeSql(
+            m_tr,
+            QStringLiteral("DELETE FROM %1 WHERE %2 = :ID").arg(m_schema.linesTable, m_schema.lineHeaderKey),
+            key);
+}
+
 void DocumentWriter::updateHeader(qint64 header, const QVariantMap& columns)
 {
-    if (columns.isEmpty())
-        return;
-    requireIdentifier(m_schema.headerTable);
-    requireIdentifier(m_schema.key);
-    QStringList sets;
-    QVariantMap params{{QStringLiteral("KEY"), header}};
-    int i = 0;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
-        requireIdentifier(it.key());
-        const QString p = QStringLiteral("P%1").arg(i);
-        sets << it.key() + QStringLiteral(" = :") + p;
-        params.insert(p, it.value());
-    }
-    db::executeSql(m_tr,
-                   QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :KEY")
-                       .arg(m_schema.headerTable, sets.join(QStringLiteral(", ")), m_schema.key),
-                   params);
+    updateRow(m_tr, m_schema.headerTable, m_schema.key, header, columns);
 }
 
 WrittenTotals DocumentWriter::writeTotals(qint64 header, const QVariantMap& extra)
@@ -291,14 +292,17 @@ WrittenTotals DocumentWriter::writeTotals(qint64 header, const QVariantMap& extr
     const Money otherTaxes = summed.contains(rule.otherTaxes) || rule.otherTaxes.isEmpty()
                                  ? Money()
                                  : moneyFromVariant(headerValue(rule.otherTaxes));
+    const bool exempt = headerValue(rule.vatExempt).toInt() != 0;
     const rules::StampDuty duty(dm(), m_ui);
-    const WrittenTotals t = totalsOf(rule, summed, otherTaxes, discount, [&](Money ttc) {
+    const WrittenTotals t = totalsOf(rule, summed, otherTaxes, discount, exempt, [&](Money ttc) {
         return rule.paymentMode.isEmpty() ? Money() : duty.ofPaymentMode(mode, ttc);
     });
 
     QVariantMap columns = extra;
-    for (auto it = summed.cbegin(); it != summed.cend(); ++it)
+    for (auto it = t.sums.cbegin(); it != t.sums.cend(); ++it)
         columns.insert(it.key(), it.value());
+    if (!rule.waivedVat.isEmpty())
+        columns.insert(rule.waivedVat, money(t.waivedVat));
     columns.insert(rule.ttc, money(t.ttc));
     if (!rule.stamp.isEmpty())
         columns.insert(rule.stamp, money(t.stamp));

@@ -61,13 +61,16 @@ struct WrittenHeader
 struct WrittenTotals
 {
     Money ht, vat, ttc, otherTaxes, stamp, discount, net;
+    Money waivedVat;  // the VAT a document exempt of it did not bear (negative), else 0
     QVariantMap sums; // every summed header column and its value
 };
 
-// The family's totals over line sums: total including tax, the duty `stampOf` gives it (0 for a zero
-// total), the net. Pure; what the writer computes once it has read the sums.
+// The family's totals over line sums: the VAT (none when `vatExempt`, the waived amount kept), the
+// total including tax, the duty `stampOf` gives it (0 for a zero total), the net. Pure; what the
+// writer computes once it has read the stored lines' sums, and what a family's save computes over its
+// entry's (sales: SaveSalesDocument::headerTotals).
 WrittenTotals totalsOf(const DocumentTotals& rule, const QVariantMap& sums, Money headerOtherTaxes,
-                       Money discount, const std::function<Money(Money ttc)>& stampOf);
+                       Money discount, bool vatExempt, const std::function<Money(Money ttc)>& stampOf);
 
 class DocumentWriter
 {
@@ -108,6 +111,9 @@ public:
     // A copy of the stored line `source` onto `header` with `overrides` set and `leftOut` empty; its key.
     qint64 copyLine(const QVariant& source, qint64 header, const QVariantMap& overrides = {},
                     const QStringList& leftOut = {});
+    // A stored document written again (a weighing rewritten onto it): its line `replaced` taken off, or,
+    // without one, the single line of a document written before its line was remembered.
+    void dropRewrittenLine(qint64 header, const QVariant& replaced);
     // Sets `columns` of a stored header.
     void updateHeader(qint64 header, const QVariantMap& columns);
     // The family's totals over the stored lines of `header`, written on it (with `extra` columns).

@@ -1,6 +1,41 @@
 #include "documents/row_copy.h"
 
+#include <stdexcept>
+
 namespace vorta::documents {
+
+BoundColumns bindColumns(const QVariantMap& columns, const QString& prefix, int first)
+{
+    BoundColumns bound;
+    int i = first;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
+        if (!db::isSafeIdentifier(it.key()))
+            throw std::invalid_argument("rows: not an identifier");
+        const QString p = prefix + QString::number(i);
+        bound.names << it.key();
+        bound.markers << QLatin1Char(':') + p;
+        bound.params.insert(p, it.value());
+    }
+    return bound;
+}
+
+void updateRow(db::Transaction& tr, const QString& table, const QString& key, const QVariant& id,
+               const QVariantMap& columns)
+{
+    if (columns.isEmpty())
+        return;
+    if (!db::isSafeIdentifier(table) || !db::isSafeIdentifier(key))
+        throw std::invalid_argument("rows: not an identifier");
+    BoundColumns bound = bindColumns(columns, QStringLiteral("V"));
+    QStringList sets;
+    for (int i = 0; i < bound.names.size(); ++i)
+        sets << bound.names[i] + QStringLiteral(" = ") + bound.markers[i];
+    bound.params.insert(QStringLiteral("ROW_KEY"), id);
+    db::executeSql(tr,
+                   QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :ROW_KEY")
+                       .arg(table, sets.join(QStringLiteral(", ")), key),
+                   bound.params);
+}
 
 QStringList writableColumns(db::Transaction& tr, const QString& table)
 {
@@ -37,22 +72,7 @@ qint64 copyRow(db::Transaction& tr, const RowCopy& copy, const QVariant& source)
                                   "WHERE %2 = :SOURCE_KEY")
                        .arg(copy.table, copy.key, list),
                    {{QStringLiteral("NEW_KEY"), key}, {QStringLiteral("SOURCE_KEY"), source}});
-    if (!copy.overrides.isEmpty()) {
-        QStringList sets;
-        QVariantMap params{{QStringLiteral("NEW_KEY"), key}};
-        int i = 0;
-        for (auto it = copy.overrides.cbegin(); it != copy.overrides.cend(); ++it, ++i) {
-            if (!db::isSafeIdentifier(it.key()))
-                throw std::invalid_argument("row copy: not an identifier");
-            const QString p = QStringLiteral("V%1").arg(i);
-            sets << it.key() + QStringLiteral(" = :") + p;
-            params.insert(p, it.value());
-        }
-        db::executeSql(tr,
-                       QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :NEW_KEY")
-                           .arg(copy.table, sets.join(QStringLiteral(", ")), copy.key),
-                       params);
-    }
+    updateRow(tr, copy.table, copy.key, key, copy.overrides);
     return key;
 }
 

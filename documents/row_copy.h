@@ -29,4 +29,18 @@ struct RowCopy
 // committed.
 qint64 copyRow(db::Transaction& tr, const RowCopy& copy, const QVariant& source);
 
+// The columns of one statement as every writer of rows binds them: each name checked as an identifier
+// (std::invalid_argument otherwise), its value the parameter ":<prefix><n>", numbered from `first`.
+struct BoundColumns
+{
+    QStringList names;
+    QStringList markers; // ":P1", ":P2"...
+    QVariantMap params;  // "P1" -> value
+};
+BoundColumns bindColumns(const QVariantMap& columns, const QString& prefix, int first = 0);
+
+// Sets `columns` of the row of `table` whose `key` is `id`; nothing for no column. Runs in `tr`.
+void updateRow(db::Transaction& tr, const QString& table, const QString& key, const QVariant& id,
+               const QVariantMap& columns);
+
 } // namespace vorta::documents

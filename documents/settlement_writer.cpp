@@ -23,15 +23,7 @@ const QString kNameOfParty = QStringLiteral("COALESCE(CAST(:NAME AS VARCHAR(128)
 template <typename Work> void inOwnSavepoint(db::Transaction& tr, Work&& work)
 {
     tr.ensureStarted();
-    db::Savepoint point(tr, writePoint());
-    try {
-        work();
-    } catch (...) {
-        point.rollback();
-        point.release();
-        throw;
-    }
-    point.release();
+    db::withinSavepoint(tr, writePoint(), std::forward<Work>(work));
 }
 
 } // namespace

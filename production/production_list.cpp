@@ -130,7 +130,7 @@ void ProductionList::prepareNewDocument(Dataset& h)
     h.field(QStringLiteral("AJOUTER_DETTES")).setValue(0);
     h.field(QStringLiteral("STOCKER")).setValue(1);
     h.field(QStringLiteral("NATURE_ENTREE")).setValue(kProductionKind);
-    h.field(QStringLiteral("DATE_FACT")).setValue(m_clock.today());
+    h.field(QStringLiteral("DATE_FACT")).setValue(documents::firstDate(m_dm, m_clock, schema(), kind()));
     h.field(QStringLiteral("LOCKED")).setValue(1);
     h.field(QStringLiteral("TYPE_PRODUCTION")).setValue(m_type);
     h.field(QStringLiteral("ID_MAGAZIN")).setValue(productionSetting(m_dm, "ID_DEPOT_PF"));

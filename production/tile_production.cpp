@@ -4,14 +4,16 @@
 #include "core/db/database.h"
 #include "core/db/savepoint.h"
 #include "core/dm/tdm.h"
-#include "core/procedures/numbering.h"
 #include "core/rules/stock_guard.h"
 #include "documents/document_data.h"
 #include "documents/document_save.h"
+#include "documents/document_writer.h"
 #include "documents/fiscal_year.h"
+#include "production/consumption_generator.h"
 #include "production/decimal.h"
 #include "production/production_list.h"
 #include "production/production_sheet.h"
+#include "sales/sales_schema.h"
 #include "stock/other_movement_schema.h"
 
 #include <cmath>
@@ -71,6 +73,20 @@ Decimal tileGradeStock(db::Transaction& tr, const QString& grade, const QVariant
                          {QStringLiteral("A"), article},
                          {QStringLiteral("M"), depot},
                          {QStringLiteral("D"), date}}));
+}
+
+// The consumption of a polishing sheet: an exit document of the sales tables, numbered in its kind's
+// own series as plain digits ("7"), whatever series the company numbers its sales in.
+const documents::DocumentSchema& polishingConsumptionSchema()
+{
+    static const documents::DocumentSchema schema = [] {
+        documents::DocumentSchema s = sales::salesSchema();
+        s.numbering.width = 0;
+        s.numbering.perDepotSwitch.clear();
+        s.numbering.drawnInDepot = {};
+        return s;
+    }();
+    return schema;
 }
 
 } // namespace
@@ -244,19 +260,15 @@ void TileSheetEntry::findConsumption()
                                        "AND NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT"),
                         {{QStringLiteral("ID"), sheet}});
     if (stored.isNull() || !c.locate(QStringLiteral("ID_ENT_SORT"), stored)) {
-        // Stored now so that its lines refer to it; numbered at "Valider", dropped there when it has
-        // no line, undone with the rest by "Annuler".
-        c.append();
-        c.field(QStringLiteral("NUM_PIECE")).setValue(QString());
-        c.field(QStringLiteral("ID_FP")).setValue(sheet);
-        c.field(QStringLiteral("DATE_PIECE")).setValue(header().field(QStringLiteral("DATE_FACT")).value());
-        // No screen clock reaches the sheet's exit, which has no customer: the workstation's.
-        c.field(QStringLiteral("DATETIME_PIECE"))
-            .setValue(documentMoment(header().field(QStringLiteral("DATE_FACT")).asDate(), SystemClock()));
-        c.field(QStringLiteral("NATURE_SORTIE")).setValue(kConsumptionKind);
-        c.field(QStringLiteral("ID_CLIENT")).setValue(kProductionSupplier);
-        c.field(QStringLiteral("ID_MAGAZIN")).setValue(QVariant());
-        c.post();
+        // Stored now so that its lines refer to it, as every production sheet's consumption is written;
+        // numbered at "Valider", dropped there when it has no line, undone with the rest by "Annuler".
+        // Its depot is the one the user picks.
+        const Dataset& h = header();
+        const qint64 key = insertConsumptionHeader(m_dm.TR_VORTA, sheet, QString(),
+                                                   h.field(QStringLiteral("DATE_FACT")).asDate(), QVariant(),
+                                                   h.field(QStringLiteral("UTILISATEUR")).asString());
+        openSheetConsumption(m_dm, sheet);
+        c.locate(QStringLiteral("ID_ENT_SORT"), key);
     }
     documents::reopenWith(inputs(), QStringLiteral("ID"), c.field(QStringLiteral("ID_ENT_SORT")).value());
     inputs().fetchAll();
@@ -421,7 +433,8 @@ void TileSheetEntry::finishConsumption()
     if (number.isEmpty() || number == QLatin1String("0"))
         // The consumptions' own series, drawn under its lock and committed with the sheet.
         c.field(QStringLiteral("NUM_PIECE"))
-            .setValue(QString::number(procedures::nextSalesNumber(tr, kConsumptionKind)));
+            .setValue(documents::DocumentWriter(m_dm, polishingConsumptionSchema(), SystemClock())
+                          .drawNumber(kConsumptionKind, depot));
     // The tiles leave the semi-finished depot on the sheet's day, whatever day the sheet had when its
     // consumption was begun.
     c.field(QStringLiteral("DATE_PIECE")).setValue(sheet.field(QStringLiteral("DATE_FACT")).value());

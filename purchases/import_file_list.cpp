@@ -69,7 +69,7 @@ void ImportFileList::prepareNewDocument(Dataset& h)
 {
     h.field(QStringLiteral("NUM_DOS")).setValue(QStringLiteral("0"));
     h.field(QStringLiteral("NATURE_ENTREE")).setValue(kImportFile);
-    h.field(QStringLiteral("DATE_DOS")).setValue(m_clock.today());
+    h.field(QStringLiteral("DATE_DOS")).setValue(documents::firstDate(m_dm, m_clock, schema(), kind()));
     h.field(QStringLiteral("LOCKED")).setValue(1);
     // "Répartir" checked: the charges are spread over the lines.
     h.field(QStringLiteral("ID_TYPE_AUTRES_ENTREES")).setValue(1);

@@ -258,7 +258,7 @@ void SupplierOrderList::openForEntry(bool)
 
 void SupplierOrderList::prepareNewDocument(Dataset& h)
 {
-    h.field(QStringLiteral("DATE_BC")).setValue(m_clock.today());
+    h.field(QStringLiteral("DATE_BC")).setValue(documents::firstDate(m_dm, m_clock, schema(), kind()));
     h.field(QStringLiteral("LOCKED")).setValue(0);
 }
 

@@ -46,7 +46,7 @@ documents::DocumentSchema buildSchema()
     s.numbering.perDepotSwitch = QStringLiteral("NUM_FACT_MAGAZIN");
     // The depot box shows the next number of every depot once a save or a conversion drew one.
     s.numbering.drawnInDepot = [](TDM& dm, int kind) { detail::fillDepotNumbers(dm, kind); };
-    // As the save totals a document (SaveSalesDocument::headerTotals).
+    // The save totals a document by them too (SaveSalesDocument::headerTotals).
     s.totals.sums = {{QStringLiteral("TOTAL_HT_AVANT_REMISE"), QStringLiteral("HT_AVANT_REMISE")},
                      {QStringLiteral("TOTAL_HT"), QStringLiteral("HT")},
                      {QStringLiteral("TOTAL_TVA"), QStringLiteral("TVA")},
@@ -60,6 +60,8 @@ documents::DocumentSchema buildSchema()
     s.totals.stamp = QStringLiteral("TIMBRE");
     s.totals.discount = QStringLiteral("REMISE");
     s.totals.net = QStringLiteral("TOTAL_FACTURE");
+    s.totals.vatExempt = QStringLiteral("IS_FRANCHISE");
+    s.totals.waivedVat = QStringLiteral("FRANCHISE");
     s.life = {documents::FirstDate::LatestUnlessDateSwitch, documents::FiscalYearRule::Period,
               documents::NewHeader::Appended};
     s.kinds = &salesKindTable();

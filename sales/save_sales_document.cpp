@@ -7,6 +7,7 @@
 #include "core/rules/stamp_duty.h"
 #include "core/rules/stock_guard.h"
 #include "documents/document_numbering.h"
+#include "documents/document_writer.h"
 #include "documents/settlement_writer.h"
 #include "sales/rules/sales_rules.h"
 #include "sales/sales_common.h"
@@ -51,24 +52,31 @@ void SaveSalesDocument::headerTotals()
     sums.setParam(QStringLiteral("ID_ENTETE"), h.field(QStringLiteral("ID_ENT_SORT")).value());
     sums.open();
     auto sum = [&](const char* column) {
-        return moneyFromVariant(currentValue(sums, QLatin1String(column)));
+        return QVariant::fromValue(moneyFromVariant(currentValue(sums, QLatin1String(column))));
     };
-    const Money ht = sum("HT");
-    const Money otherTaxes = sum("AUTRES_TAXES");
-    h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(sum("HT_AV"));
-    h.field(QStringLiteral("TOTAL_HT")).set(ht);
-    h.field(QStringLiteral("AUTRES_TAXES")).set(otherTaxes);
-    // A sale under VAT franchise carries no VAT at all; FRANCHISE keeps what was waived.
-    rules::writeVatTotals(h, ht, sum("TVA"));
-    const Money ttc = h.field(QStringLiteral("TOTAL_TTC")).asMoney();
+    // The rule the documents writer totals a written document by, over the entry's lines.
+    const documents::DocumentTotals& rule = salesSchema().totals;
+    const QVariantMap lineSums{
+        {rule.ht, sum("HT")}, {rule.vat, sum("TVA")}, {rule.otherTaxes, sum("AUTRES_TAXES")}};
+    const Money beforeDiscount = moneyFromVariant(sum("HT_AV"));
     sums.close();
-
+    const rules::StampDuty duty(m_dm, &m_ui);
+    const QVariant mode = h.field(rule.paymentMode).value();
     // The duty's base is the total including tax alone, without the other taxes.
-    const Money duty =
-        rules::StampDuty(m_dm, &m_ui).ofPaymentMode(h.field(QStringLiteral("ID_REGLEMENT")).value(), ttc);
-    h.field(QStringLiteral("TIMBRE")).set(duty);
-    h.field(QStringLiteral("TOTAL_FACTURE"))
-        .set(ttc + otherTaxes + duty - h.field(QStringLiteral("REMISE")).asMoney());
+    const documents::WrittenTotals t = documents::totalsOf(
+        rule, lineSums, Money(), h.field(rule.discount).asMoney(), h.field(rule.vatExempt).asInt() != 0,
+        [&](Money ttc) { return duty.ofPaymentMode(mode, ttc); });
+
+    h.field(QStringLiteral("TOTAL_HT_AVANT_REMISE")).set(beforeDiscount);
+    h.field(rule.ht).set(t.ht);
+    h.field(rule.otherTaxes).set(t.otherTaxes);
+    // A sale under VAT franchise carries no VAT at all; FRANCHISE keeps what was waived. Its own rule
+    // would add it to TOTAL_TTC once more: the exemption is already in the total.
+    h.field(rule.vat).set(t.vat);
+    h.field(rule.ttc).set(t.ttc);
+    h.field(rule.waivedVat).setValueWithoutRules(QVariant::fromValue(t.waivedVat));
+    h.field(rule.stamp).set(t.stamp);
+    h.field(rule.net).set(t.net);
 }
 
 // ------------------------------------------------------------------ numbering

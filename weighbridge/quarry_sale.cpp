@@ -140,15 +140,7 @@ WeighedSale QuarrySale::weighedSale(const QuarrySaleEntry& e, const QVariant& de
                         {{QStringLiteral("ID"), truck.value(1)}})
                 .toInt() > 0)
         s.carrier = truck.value(1);
-    if (!e.driver.isNull()) {
-        const QVariant name =
-            db::selectValue(tr, QStringLiteral("select NOM from CHAUFFEURS where ID_CHAUFFEUR = :ID"),
-                            {{QStringLiteral("ID"), e.driver}});
-        if (!name.isNull()) {
-            s.driver = e.driver;
-            s.driverName = name.toString();
-        }
-    }
+    setDriver(tr, s, e.driver);
     return s;
 }
 

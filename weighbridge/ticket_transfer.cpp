@@ -143,15 +143,7 @@ TransferResult TicketTransfer::toDeliveryNote(documents::DocumentWriter& writer,
                                      {{QStringLiteral("ID"), t.truck}})
                          .toString();
     s.carrier = t.carrier;
-    if (!t.driver.isNull()) {
-        const QVariant name =
-            db::selectValue(tr, QStringLiteral("select NOM from CHAUFFEURS where ID_CHAUFFEUR = :ID"),
-                            {{QStringLiteral("ID"), t.driver}});
-        if (!name.isNull()) {
-            s.driver = t.driver;
-            s.driverName = name.toString();
-        }
-    }
+    setDriver(tr, s, t.driver);
     if (!t.destination.isNull()) {
         const QVariant arrival =
             db::selectValue(tr, QStringLiteral("select ARRIVE from DESTINATION where ID_DESTINATION = :ID"),
@@ -220,16 +212,7 @@ TransferResult TicketTransfer::openReceipt(documents::DocumentWriter& writer, co
         db::selectValue(tr, QStringLiteral("select NUM_FACT from ENTETE_ENTREES where ID_ENT_ENT = :ID"),
                         {{QStringLiteral("ID"), r.document}})
             .toString();
-    const qint64 lines =
-        db::selectValue(tr, QStringLiteral("select count(*) from ENTREES where ID_ENTETE = :ID"),
-                        {{QStringLiteral("ID"), r.document}})
-            .toLongLong();
-    if (!t.line.isNull())
-        db::executeSql(tr, QStringLiteral("delete from ENTREES where ID_ENTREE = :L and ID_ENTETE = :ID"),
-                       {{QStringLiteral("L"), t.line}, {QStringLiteral("ID"), r.document}});
-    else if (lines == 1)
-        db::executeSql(tr, QStringLiteral("delete from ENTREES where ID_ENTETE = :ID"),
-                       {{QStringLiteral("ID"), r.document}});
+    writer.dropRewrittenLine(r.document, t.line);
     return r;
 }
 

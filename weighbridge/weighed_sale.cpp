@@ -75,16 +75,7 @@ OpenedDocument openDocument(documents::DocumentWriter& writer, const WeighedSale
         db::selectValue(tr, QStringLiteral("select NUM_PIECE from ENTETE_SORTIES where ID_ENT_SORT = :ID"),
                         {{QStringLiteral("ID"), d.key}})
             .toString();
-    const qint64 lines =
-        db::selectValue(tr, QStringLiteral("select count(*) from SORTIES where ID_ENTETE = :ID"),
-                        {{QStringLiteral("ID"), d.key}})
-            .toLongLong();
-    if (replacedLine)
-        db::executeSql(tr, QStringLiteral("delete from SORTIES where ID_SORTIE = :L and ID_ENTETE = :ID"),
-                       {{QStringLiteral("L"), *replacedLine}, {QStringLiteral("ID"), d.key}});
-    else if (lines == 1)
-        db::executeSql(tr, QStringLiteral("delete from SORTIES where ID_ENTETE = :ID"),
-                       {{QStringLiteral("ID"), d.key}});
+    writer.dropRewrittenLine(d.key, replacedLine ? QVariant(*replacedLine) : QVariant());
     return d;
 }
 
@@ -190,6 +181,19 @@ QVariantMap weighedHeader(db::Transaction& tr, const WeighedSale& s)
 }
 
 } // namespace
+
+void setDriver(db::Transaction& tr, WeighedSale& sale, const QVariant& driver)
+{
+    if (driver.isNull())
+        return;
+    const QVariant name =
+        db::selectValue(tr, QStringLiteral("select NOM from CHAUFFEURS where ID_CHAUFFEUR = :ID"),
+                        {{QStringLiteral("ID"), driver}});
+    if (name.isNull())
+        return;
+    sale.driver = driver;
+    sale.driverName = name.toString();
+}
 
 WrittenSale writeWeighedSale(documents::DocumentWriter& writer, const WeighedSale& s,
                              std::optional<qint64> existing, std::optional<qint64> replacedLine)

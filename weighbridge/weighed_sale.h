@@ -12,6 +12,9 @@
 #include <QVariant>
 #include <optional>
 
+namespace vorta::db {
+class Transaction;
+}
 namespace vorta::documents {
 class DocumentWriter;
 }
@@ -37,6 +40,9 @@ struct WeighedSale
     QString registration, driverName, destinationName;
     QString user;
 };
+
+// The sale's driver `driver` with the name its record gives; none when it is not chosen or is gone.
+void setDriver(db::Transaction& tr, WeighedSale& sale, const QVariant& driver);
 
 struct WrittenSale
 {

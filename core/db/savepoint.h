@@ -31,4 +31,19 @@ private:
     bool m_released = false;
 };
 
+// Runs `work` inside SAVEPOINT `name` of `tr`: what it did is kept when it returns, undone when it
+// throws, and the exception passed on to the caller (the writers of documents and settlements).
+template <typename Work> void withinSavepoint(Transaction& tr, const QString& name, Work&& work)
+{
+    Savepoint point(tr, name);
+    try {
+        work();
+    } catch (...) {
+        point.rollback();
+        point.release();
+        throw;
+    }
+    point.release();
+}
+
 } // namespace vorta::db

@@ -4,6 +4,7 @@
 #include "production/tests/sheet_fixture.h"
 
 #include "core/stock/stock_procedures.h"
+#include "production/consumption_generator.h"
 #include "production/production_list.h"
 #include "production/tile_production.h"
 
@@ -326,6 +327,35 @@ TEST_F(TileProduction, AnInputQuantityBeyondItsGradesStockIsRefusedWhenLeft)
         e.cancel();
     });
     closeTileSheets(*dm);
+}
+
+// A polishing sheet's consumption is written as every production sheet's is (the consumption generator's
+// header: no customer, out of stock, into the receivable, nil totals, the sheet's user and day), and
+// numbered in the consumptions' own series as plain digits, one sheet after the other.
+TEST_F(TileProduction, APolishingConsumptionIsWrittenAsEveryProductionSheetsIs)
+{
+    ASSERT_TRUE(addSheet(kTilePress, {{1, 20}}));
+    ASSERT_TRUE(addSheet(kTilePolishing, {{1, 6, "1ER CHOIX"}}, {{1, 6, "SEMI FINI"}}))
+        << ui.messages.join(" | ").toStdString();
+    ASSERT_TRUE(addSheet(kTilePolishing, {{1, 4, "2EME CHOIX"}}, {{1, 4, "SEMI FINI"}}))
+        << ui.messages.join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT LIST(TRIM(NUM_PIECE), ' ') FROM (SELECT NUM_PIECE FROM ENTETE_SORTIES "
+                    "WHERE NATURE_SORTIE = 4 ORDER BY ID_ENT_SORT)")
+                  .toString(),
+              "1 2");
+
+    const QVariant sheet = value("SELECT MIN(ID_ENT_ENT) FROM ENTETE_ENTREES WHERE TYPE_PRODUCTION = 5");
+    const QVariant tiles = value("SELECT MIN(ID_ENT_SORT) FROM ENTETE_SORTIES WHERE NATURE_SORTIE = 4");
+    const qint64 generated = insertConsumptionHeader(
+        dm->TR_VORTA, sheet, QStringLiteral("9"), clock.today(), kSemiDepot,
+        value("SELECT UTILISATEUR FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :S", {{"S", sheet}}).toString());
+    const QString shape = QStringLiteral(
+        "SELECT ID_CLIENT || '/' || NATURE_SORTIE || '/' || ID_FP || '/' || DESTOCKER || '/' || "
+        "AJOUTER_CREANCE || '/' || F_POSE || '/' || REGLEE || '/' || CESSION || '/' || "
+        "COALESCE(UTILISATEUR, '-') || '/' || COALESCE(TOTAL_CONSOMMATION, -1) || '/' || "
+        "COALESCE(TOTAL_HT_AVANT_REMISE, -1) || '/' || DATE_PIECE || '/' || CAST(DATETIME_PIECE AS DATE) "
+        "FROM ENTETE_SORTIES WHERE ID_ENT_SORT = :ID");
+    EXPECT_EQ(value(shape, {{"ID", tiles}}).toString(), value(shape, {{"ID", generated}}).toString());
 }
 
 } // namespace vorta::production::test

@@ -865,6 +865,33 @@ TEST_P(NewDocumentLife, AChangeGivenUpGoesBackToWhatWasStored)
               quantity);
 }
 
+// The clock's day past the open fiscal year: a family that starts a new document on the clock's day
+// starts it on the year's last day instead (the year's entries being what this file holds), one that
+// starts it on its latest document's day keeps that day.
+TEST_P(NewDocumentLife, ANewDocumentOfADayPastTheYearStartsOnTheYearsLastDay)
+{
+    const Family& c = family();
+    storeOne(1, 0);
+    const std::string today = clock.today().toString(Qt::ISODate).toStdString();
+    const std::string expected = c.life->firstDate == today ? "2026-12-31" : c.life->firstDate;
+    clock.set(QDateTime(QDate(2027, 1, 11), QTime(10, 0)));
+    bool entryShown = false;
+    onScreen = [&](QDialog& d) {
+        if (auto* list = qobject_cast<widgets::DocumentListScreen*>(&d)) {
+            QApplication::processEvents();
+            list->AJOUTER->click();
+            return;
+        }
+        entryShown = true;
+        data::Dataset& h = dm->ds(schema().headerDataset);
+        EXPECT_EQ(h.field(schema().date).asDate().toString(Qt::ISODate).toStdString(), expected);
+        giveUp(d, false, ui);
+    };
+    run(family().command);
+    EXPECT_TRUE(entryShown);
+    dm->TR_VORTA.rollbackRetaining();
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, NewDocumentLife, ::testing::ValuesIn(everyFamily()), familyName);
 
 // The one numbering of a new document, for saves and conversions alike: per kind, per kind and depot

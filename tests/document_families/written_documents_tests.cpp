@@ -5,6 +5,7 @@
 #include "core/procedures/balances.h"
 #include "core/stock/stock_procedures.h"
 #include "documents/document_numbering.h"
+#include "documents/document_writer.h"
 #include "purchases/purchase_entry.h"
 #include "purchases/purchase_list.h"
 #include "purchases/purchase_schema.h"
@@ -15,6 +16,7 @@
 #include "sales/sales_entry.h"
 #include "sales/sales_list.h"
 #include "sales/sales_schema.h"
+#include "sales/save_sales_document.h"
 #include "stock/transfer_conversion.h"
 #include "tests/document_families/family_fixture.h"
 #include "weighbridge/quarry_sale.h"
@@ -452,5 +454,56 @@ TEST_P(WrittenEqualsEntered, TheSameDocumentEnteredByHand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WrittenEqualsEntered, ::testing::ValuesIn(kWrittenCases), caseName);
+
+// A sale under VAT franchise bears no VAT, written or saved: the writer and the sales save total it by
+// one rule, the waived VAT kept in FRANCHISE.
+TEST_F(FamilyFixture, AnExemptSaleIsTotalledAlikeWrittenOrSaved)
+{
+    const documents::DocumentSchema& schema = sales::salesSchema();
+    documents::DocumentWriter writer(*dm, schema, clock, &ui);
+    qint64 key = 0;
+    writer.write([&] {
+        documents::HeaderToWrite h;
+        h.kind = 2;
+        h.date = kDay;
+        h.depot = 1;
+        h.columns = {
+            {"ID_CLIENT", kCustomer}, {"ID_MAGAZIN", 1},      {"ID_REGLEMENT", 2}, {"IS_FRANCHISE", 1},
+            {"DESTOCKER", 0},         {"AJOUTER_CREANCE", 1}, {"F_POSE", 0},       {"REFACTION", 0}};
+        key = writer.insertHeader(h).key;
+        writer.insertLine(key, {{"ID_ARTICLE", kCement},
+                                {"QUANTITE", 2.0},
+                                {"DESTOCKER", 0},
+                                {"DATE_PIECE", kDay},
+                                {"HT_AVANT_REMISE", QVariant::fromValue(Money::fromInt(1000))},
+                                {"HT", QVariant::fromValue(Money::fromInt(1000))},
+                                {"TVA", QVariant::fromValue(Money::fromInt(90))}});
+        writer.writeTotals(key);
+    });
+    const QStringList figures{"TOTAL_HT", "TOTAL_TVA", "TOTAL_TTC", "FRANCHISE", "TIMBRE", "TOTAL_FACTURE"};
+    const auto stored = [&] {
+        std::vector<std::string> out;
+        for (const QString& column : figures)
+            out.push_back(shown(moneyFromVariant(db::selectValue(
+                dm->TR_VORTA, "SELECT " + column + " FROM " + schema.headerTable + " WHERE ID_ENT_SORT = :ID",
+                {{"ID", key}}))));
+        return out;
+    };
+    const std::vector<std::string> written = stored();
+    EXPECT_EQ(written[0], shown(Money::fromInt(1000)));
+    EXPECT_EQ(written[1], shown(Money()));
+    EXPECT_EQ(written[2], shown(Money::fromInt(1000)));
+    EXPECT_EQ(written[3], shown(Money::fromInt(-90)));
+    EXPECT_NE(written[4], shown(Money())); // "Espèces" bears the duty
+
+    // The entry's save totals the same stored document by the same rule.
+    sales::openExitDocuments(*dm, 2, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    data::Dataset& h = dm->ENTET_SORTIES();
+    ASSERT_TRUE(h.locate("ID_ENT_SORT", key));
+    h.edit();
+    sales::SaveSalesDocument(*dm, ui, clock, {QStringLiteral("ALI"), 7}, nullptr).headerTotals();
+    h.post();
+    EXPECT_EQ(stored(), written);
+}
 
 } // namespace vorta::test::families
