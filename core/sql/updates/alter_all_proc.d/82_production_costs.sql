@@ -100,7 +100,7 @@ BEGIN
         -- of the outputs its article's bills claim (T: their sum, each line's last output taking what
         -- the roundings left), a line no bill claims going whole to the output it names, else, with
         -- the material, into RESTE_FICHE.
-        WITH L AS (SELECT S.ID_SORTIE, S.ID_ARTICLE, S.ID_LFP,
+        WITH L AS (SELECT S.ID_SORTIE, S.ID_ARTICLE + 0 AS ID_ARTICLE, S.ID_LFP,
                                CAST(COALESCE(S.CONSOMATION, S.HT, 0) AS NUMERIC(18,2)) AS V
                           FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
                          WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4
@@ -148,7 +148,7 @@ BEGIN
               INTO :TOTAL_CLE;
         RESTE = RESTE_FICHE;
         RANG = 0;
-        FOR WITH L AS (SELECT S.ID_SORTIE, S.ID_ARTICLE, S.ID_LFP,
+        FOR WITH L AS (SELECT S.ID_SORTIE, S.ID_ARTICLE + 0 AS ID_ARTICLE, S.ID_LFP,
                                CAST(COALESCE(S.CONSOMATION, S.HT, 0) AS NUMERIC(18,2)) AS V
                           FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
                          WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4
@@ -177,15 +177,21 @@ BEGIN
                        UNION ALL
                        SELECT L.ID_LFP, L.V FROM L LEFT JOIN T ON T.ID_SORTIE = L.ID_SORTIE
                         WHERE COALESCE(T.TOTAL, 0) <= 0)
+            -- Driven by the shares (each output given a share of 0 as well), so that they are read once.
             SELECT E.ID_ENTREE,
                    IIF(:TYPE_FICHE = 7,
                        CAST(COALESCE(A.VOLUME, 0) AS DOUBLE PRECISION) * COALESCE(A.QTE_RECETTE, 0),
                        CAST(COALESCE(E.QUANTITE, 0) AS DOUBLE PRECISION)),
-                   COALESCE(G.DD, 0), E.QUANTITE, E.TAUX_TVA, E.TRANSPORT, E.AUTRES, E.AUTRES_CHARGES
-              FROM ENTREES E LEFT JOIN ARTICLES A ON A.ID_ART = E.ID_ARTICLE
-                   LEFT JOIN (SELECT ID_ENTREE, SUM(PART) AS DD FROM D GROUP BY ID_ENTREE) G
-                          ON G.ID_ENTREE = E.ID_ENTREE
+                   SUM(U.PART), E.QUANTITE, E.TAUX_TVA, E.TRANSPORT, E.AUTRES, E.AUTRES_CHARGES
+              FROM (SELECT ID_ENTREE, PART FROM D
+                    UNION ALL
+                    SELECT ID_ENTREE, CAST(0 AS NUMERIC(18,2)) FROM ENTREES
+                     WHERE ID_ENTETE = :ID_FICHE AND NATURE_ENTREE = 3) U
+                   JOIN ENTREES E ON E.ID_ENTREE = U.ID_ENTREE
+                   LEFT JOIN ARTICLES A ON A.ID_ART = E.ID_ARTICLE
              WHERE E.ID_ENTETE = :ID_FICHE AND E.NATURE_ENTREE = 3
+             GROUP BY E.ID_ENTREE, E.QUANTITE, E.TAUX_TVA, E.TRANSPORT, E.AUTRES, E.AUTRES_CHARGES,
+                      A.VOLUME, A.QTE_RECETTE
              ORDER BY E.ID_ENTREE
               INTO :LIGNE, :CLE, :W_DD, :W_QTE, :W_TAUX, :W_TRANSPORT, :W_AUTRES, :W_CHARGES
         DO BEGIN
