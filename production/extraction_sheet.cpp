@@ -524,17 +524,41 @@ void ExtractionRun::spreadOtherCharges(const ExtractionSheet& sheet, bool justCo
         values.push_back(q.value(1).isNull() ? Money() : moneyFromVariant(q.value(1)));
     }
     const std::vector<Money> shares = spreadByValue(sheet.otherCharges, values);
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        db::executeSql(*m_tr, QStringLiteral("UPDATE ENTREES SET AUTRES = :A WHERE ID_ENTREE = :ID"),
-                       {{QStringLiteral("A"), moneyValue(shares[i])}, {QStringLiteral("ID"), ids[i]}});
     if (!justCosted) {
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            db::executeSql(*m_tr, QStringLiteral("UPDATE ENTREES SET AUTRES = :A WHERE ID_ENTREE = :ID"),
+                           {{QStringLiteral("A"), moneyValue(shares[i])}, {QStringLiteral("ID"), ids[i]}});
         writeOutputCosts(sheet);
         return;
     }
     // The shares of the consumption just written do not depend on the other charges: only the values
-    // the outputs enter stock at follow them, by the last step of COUTS_PRODUITS_FICHE.
-    db::executeSql(*m_tr, QStringLiteral("EXECUTE PROCEDURE VALEURS_PRODUITS_FICHE(:S, :T, 1)"),
-                   {{QStringLiteral("S"), sheet.id}, {QStringLiteral("T"), sheet.variant}});
+    // the outputs enter stock at follow them, by the last step of COUTS_PRODUITS_FICHE
+    // (VALEURS_PRODUITS_FICHE), written here with each line's share so that each output is written once.
+    static const QString kOutputValues = QStringLiteral(
+        "UPDATE ENTREES SET AUTRES = :A, "
+        "COUT_DINARS = IIF(NATURE_ENTREE = 3, COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) "
+        "+ COALESCE(CAST(:A AS NUMERIC(18,2)), 0) + COALESCE(AUTRES_CHARGES, 0), COUT_DINARS), "
+        "TVA = IIF(NATURE_ENTREE = 3, CAST(COALESCE(HT, 0) * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)), "
+        "TVA), "
+        "TTC = IIF(NATURE_ENTREE = 3, COALESCE(HT, 0) "
+        "+ CAST(COALESCE(HT, 0) * COALESCE(TAUX_TVA, 0) / 100 AS NUMERIC(18,2)), TTC), "
+        "COUT_ACHAT = IIF(NATURE_ENTREE = 3, IIF(COALESCE(QUANTITE, 0) <> 0, "
+        "CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(CAST(:A AS NUMERIC(18,2)), 0) "
+        "+ COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2)), 0), COUT_ACHAT), "
+        "P_U_DA = IIF(NATURE_ENTREE = 3, IIF(COALESCE(QUANTITE, 0) = 0, 0, "
+        "IIF(CAST(:T AS SMALLINT) IN (3, 7), CAST(COALESCE(HT, 0) / QUANTITE AS NUMERIC(18,2)), "
+        "CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(CAST(:A AS NUMERIC(18,2)), 0) "
+        "+ COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2)))), P_U_DA), "
+        "P_U_DA_AV_REM = IIF(NATURE_ENTREE = 3, IIF(COALESCE(QUANTITE, 0) = 0, 0, "
+        "IIF(CAST(:T AS SMALLINT) IN (3, 7), CAST(COALESCE(HT, 0) / QUANTITE AS NUMERIC(18,2)), "
+        "CAST((COALESCE(HT, 0) + COALESCE(TRANSPORT, 0) + COALESCE(CAST(:A AS NUMERIC(18,2)), 0) "
+        "+ COALESCE(AUTRES_CHARGES, 0)) / QUANTITE AS NUMERIC(18,2)))), P_U_DA_AV_REM) "
+        "WHERE ID_ENTREE = :ID");
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        db::executeSql(*m_tr, kOutputValues,
+                       {{QStringLiteral("A"), moneyValue(shares[i])},
+                        {QStringLiteral("T"), sheet.variant},
+                        {QStringLiteral("ID"), ids[i]}});
 }
 
 void ExtractionRun::writeOutputCosts(const ExtractionSheet& sheet)

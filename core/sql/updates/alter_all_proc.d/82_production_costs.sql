@@ -78,6 +78,15 @@ DECLARE VARIABLE TOT_QTE NUMERIC(18,6);
 DECLARE VARIABLE W_COUT NUMERIC(18,2);
 DECLARE VARIABLE W_HT NUMERIC(18,2);
 DECLARE VARIABLE W_QTE NUMERIC(18,6);
+DECLARE VARIABLE W_DD NUMERIC(18,2);
+DECLARE VARIABLE W_TAUX NUMERIC(18,2);
+DECLARE VARIABLE W_TRANSPORT NUMERIC(18,2);
+DECLARE VARIABLE W_AUTRES NUMERIC(18,2);
+DECLARE VARIABLE W_CHARGES NUMERIC(18,2);
+DECLARE VARIABLE W_TVA NUMERIC(18,2);
+DECLARE VARIABLE W_TTC NUMERIC(18,2);
+DECLARE VARIABLE W_ACHAT NUMERIC(18,2);
+DECLARE VARIABLE W_PU NUMERIC(18,2);
 BEGIN
     SELECT TYPE_PRODUCTION, ID_DEVISES FROM ENTETE_ENTREES WHERE ID_ENT_ENT = :ID_FICHE
       INTO :TYPE_FICHE, :MATIERE;
@@ -87,71 +96,39 @@ BEGIN
 
     IF (TYPE_FICHE IN (3, 7)) THEN
     BEGIN
-        UPDATE ENTREES SET DD = 0 WHERE ID_ENTETE = :ID_FICHE AND NATURE_ENTREE = 3;
-        RESTE_FICHE = 0;
-        FOR SELECT S.ID_ARTICLE, COALESCE(S.CONSOMATION, S.HT, 0), S.ID_LFP
-              FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
-             WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4
-             ORDER BY S.ID_SORTIE
-              INTO :ARTICLE, :VALEUR, :LIGNE
-        DO BEGIN
-            IF (ARTICLE IS NOT DISTINCT FROM MATIERE) THEN
-                RESTE_FICHE = RESTE_FICHE + VALEUR;
-            ELSE
-            BEGIN
-                -- What each output needs of the packaging article, as the sheet drew it.
-                TOTAL_BESOIN = 0;
-                NB_RESTE = 0;
-                SELECT COALESCE(SUM(B), 0), COUNT(*) FROM (
-                    SELECT ID_ENTREE, SUM(CASE ARRONDI
-                               WHEN 2 THEN IIF(X > TRUNC(X), TRUNC(X) + 1, X)
-                               WHEN 3 THEN TRUNC(X)
-                               WHEN 4 THEN IIF(X - TRUNC(X) = 0.5,
-                                               TRUNC(X) + MOD(CAST(TRUNC(X) AS BIGINT), 2), ROUND(X, 0))
-                               ELSE X END) AS B
-                      FROM (SELECT E.ID_ENTREE, N.ARRONDI,
-                                   CAST(N.QTE * E.QUANTITE AS NUMERIC(18,6)) AS X
-                              FROM ENTREES E JOIN NOMENCLATURES N ON N.ID_PRODUIT_FINI = E.ID_ARTICLE
-                                   AND N.MAT_EMB = 2 AND N.ID_MATIERE = :ARTICLE
-                             WHERE E.ID_ENTETE = :ID_FICHE AND E.NATURE_ENTREE = 3)
-                     GROUP BY ID_ENTREE HAVING SUM(X) > 0)
-                  INTO :TOTAL_BESOIN, :NB_RESTE;
-                IF (TOTAL_BESOIN > 0) THEN
-                BEGIN
-                    RESTE = VALEUR;
-                    RANG = 0;
-                    FOR SELECT ID_ENTREE, SUM(CASE ARRONDI
-                                   WHEN 2 THEN IIF(X > TRUNC(X), TRUNC(X) + 1, X)
-                                   WHEN 3 THEN TRUNC(X)
-                                   WHEN 4 THEN IIF(X - TRUNC(X) = 0.5,
-                                                   TRUNC(X) + MOD(CAST(TRUNC(X) AS BIGINT), 2), ROUND(X, 0))
-                                   ELSE X END)
-                          FROM (SELECT E.ID_ENTREE, N.ARRONDI,
-                                       CAST(N.QTE * E.QUANTITE AS NUMERIC(18,6)) AS X
-                                  FROM ENTREES E JOIN NOMENCLATURES N ON N.ID_PRODUIT_FINI = E.ID_ARTICLE
-                                       AND N.MAT_EMB = 2 AND N.ID_MATIERE = :ARTICLE
-                                 WHERE E.ID_ENTETE = :ID_FICHE AND E.NATURE_ENTREE = 3)
-                         GROUP BY ID_ENTREE HAVING SUM(X) > 0
-                         ORDER BY ID_ENTREE
-                          INTO :LIGNE, :BESOIN
-                    DO BEGIN
-                        RANG = RANG + 1;
-                        IF (RANG = NB_RESTE) THEN
-                            PART = RESTE;
-                        ELSE
-                            PART = CAST(VALEUR * (CAST(BESOIN AS DOUBLE PRECISION) / TOTAL_BESOIN)
-                                        AS NUMERIC(18,2));
-                        RESTE = RESTE - PART;
-                        UPDATE ENTREES SET DD = DD + :PART WHERE ID_ENTREE = :LIGNE;
-                    END
-                END
-                ELSE IF (EXISTS (SELECT 1 FROM ENTREES WHERE ID_ENTREE = :LIGNE AND ID_ENTETE = :ID_FICHE
-                                                        AND NATURE_ENTREE = 3)) THEN
-                    UPDATE ENTREES SET DD = DD + :VALEUR WHERE ID_ENTREE = :LIGNE;
-                ELSE
-                    RESTE_FICHE = RESTE_FICHE + VALEUR;
-            END
-        END
+        -- Read in one pass, each output then written once: each packaging line shared by the needs
+        -- of the outputs its article's bills claim (T: their sum, each line's last output taking what
+        -- the roundings left), a line no bill claims going whole to the output it names, else, with
+        -- the material, into RESTE_FICHE.
+        WITH L AS (SELECT S.ID_SORTIE, S.ID_ARTICLE + 0 AS ID_ARTICLE, S.ID_LFP,
+                               CAST(COALESCE(S.CONSOMATION, S.HT, 0) AS NUMERIC(18,2)) AS V
+                          FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
+                         WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4
+                           AND S.ID_ARTICLE IS DISTINCT FROM :MATIERE),
+                 X AS (SELECT L.ID_SORTIE, E.ID_ENTREE, N.ARRONDI,
+                              CAST(N.QTE * E.QUANTITE AS NUMERIC(18,6)) AS X
+                         FROM L JOIN NOMENCLATURES N ON N.ID_MATIERE = L.ID_ARTICLE AND N.MAT_EMB = 2
+                              JOIN ENTREES E ON E.ID_ARTICLE + 0 = N.ID_PRODUIT_FINI
+                        WHERE E.ID_ENTETE = :ID_FICHE AND E.NATURE_ENTREE = 3),
+                 B AS (SELECT ID_SORTIE, ID_ENTREE, SUM(CASE ARRONDI
+                                  WHEN 2 THEN IIF(X > TRUNC(X), TRUNC(X) + 1, X)
+                                  WHEN 3 THEN TRUNC(X)
+                                  WHEN 4 THEN IIF(X - TRUNC(X) = 0.5,
+                                                  TRUNC(X) + MOD(CAST(TRUNC(X) AS BIGINT), 2), ROUND(X, 0))
+                                  ELSE X END) AS B
+                         FROM X GROUP BY ID_SORTIE, ID_ENTREE HAVING SUM(X) > 0),
+                 T AS (SELECT ID_SORTIE, SUM(B) AS TOTAL, COUNT(*) AS NB FROM B GROUP BY ID_SORTIE)
+        SELECT COALESCE(SUM(V), 0)
+          FROM (SELECT CAST(COALESCE(S.CONSOMATION, S.HT, 0) AS NUMERIC(18,2)) AS V
+                  FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
+                 WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4
+                   AND S.ID_ARTICLE IS NOT DISTINCT FROM :MATIERE
+                UNION ALL
+                SELECT L.V FROM L LEFT JOIN T ON T.ID_SORTIE = L.ID_SORTIE
+                 WHERE COALESCE(T.TOTAL, 0) <= 0
+                   AND NOT EXISTS (SELECT 1 FROM ENTREES E WHERE E.ID_ENTREE = L.ID_LFP
+                                                             AND E.ID_ENTETE = :ID_FICHE AND E.NATURE_ENTREE = 3))
+          INTO :RESTE_FICHE;
 
         -- The material, and what no output claims, by quantity or by volume keys.
         IF (TYPE_FICHE = 7) THEN
@@ -171,14 +148,52 @@ BEGIN
               INTO :TOTAL_CLE;
         RESTE = RESTE_FICHE;
         RANG = 0;
-        FOR SELECT E.ID_ENTREE,
+        FOR WITH L AS (SELECT S.ID_SORTIE, S.ID_ARTICLE + 0 AS ID_ARTICLE, S.ID_LFP,
+                               CAST(COALESCE(S.CONSOMATION, S.HT, 0) AS NUMERIC(18,2)) AS V
+                          FROM ENTETE_SORTIES H JOIN SORTIES S ON S.ID_ENTETE = H.ID_ENT_SORT
+                         WHERE H.ID_FP = :ID_FICHE AND H.NATURE_SORTIE + 0 = 4
+                           AND S.ID_ARTICLE IS DISTINCT FROM :MATIERE),
+                 X AS (SELECT L.ID_SORTIE, E.ID_ENTREE, N.ARRONDI,
+                              CAST(N.QTE * E.QUANTITE AS NUMERIC(18,6)) AS X
+                         FROM L JOIN NOMENCLATURES N ON N.ID_MATIERE = L.ID_ARTICLE AND N.MAT_EMB = 2
+                              JOIN ENTREES E ON E.ID_ARTICLE + 0 = N.ID_PRODUIT_FINI
+                        WHERE E.ID_ENTETE = :ID_FICHE AND E.NATURE_ENTREE = 3),
+                 B AS (SELECT ID_SORTIE, ID_ENTREE, SUM(CASE ARRONDI
+                                  WHEN 2 THEN IIF(X > TRUNC(X), TRUNC(X) + 1, X)
+                                  WHEN 3 THEN TRUNC(X)
+                                  WHEN 4 THEN IIF(X - TRUNC(X) = 0.5,
+                                                  TRUNC(X) + MOD(CAST(TRUNC(X) AS BIGINT), 2), ROUND(X, 0))
+                                  ELSE X END) AS B
+                         FROM X GROUP BY ID_SORTIE, ID_ENTREE HAVING SUM(X) > 0),
+                 T AS (SELECT ID_SORTIE, SUM(B) AS TOTAL, COUNT(*) AS NB FROM B GROUP BY ID_SORTIE),
+                 P AS (SELECT B.ID_SORTIE, B.ID_ENTREE, L.V, T.NB,
+                              ROW_NUMBER() OVER (PARTITION BY B.ID_SORTIE ORDER BY B.ID_ENTREE) AS RANG,
+                              CAST(L.V * (CAST(B.B AS DOUBLE PRECISION) / T.TOTAL) AS NUMERIC(18,2)) AS PART
+                         FROM B JOIN T ON T.ID_SORTIE = B.ID_SORTIE JOIN L ON L.ID_SORTIE = B.ID_SORTIE
+                        WHERE T.TOTAL > 0),
+                 D AS (SELECT ID_ENTREE,
+                              IIF(RANG = NB, V - (SUM(PART) OVER (PARTITION BY ID_SORTIE) - PART), PART) AS PART
+                         FROM P
+                       UNION ALL
+                       SELECT L.ID_LFP, L.V FROM L LEFT JOIN T ON T.ID_SORTIE = L.ID_SORTIE
+                        WHERE COALESCE(T.TOTAL, 0) <= 0)
+            -- Driven by the shares (each output given a share of 0 as well), so that they are read once.
+            SELECT E.ID_ENTREE,
                    IIF(:TYPE_FICHE = 7,
                        CAST(COALESCE(A.VOLUME, 0) AS DOUBLE PRECISION) * COALESCE(A.QTE_RECETTE, 0),
-                       CAST(COALESCE(E.QUANTITE, 0) AS DOUBLE PRECISION))
-              FROM ENTREES E LEFT JOIN ARTICLES A ON A.ID_ART = E.ID_ARTICLE
+                       CAST(COALESCE(E.QUANTITE, 0) AS DOUBLE PRECISION)),
+                   SUM(U.PART), E.QUANTITE, E.TAUX_TVA, E.TRANSPORT, E.AUTRES, E.AUTRES_CHARGES
+              FROM (SELECT ID_ENTREE, PART FROM D
+                    UNION ALL
+                    SELECT ID_ENTREE, CAST(0 AS NUMERIC(18,2)) FROM ENTREES
+                     WHERE ID_ENTETE = :ID_FICHE AND NATURE_ENTREE = 3) U
+                   JOIN ENTREES E ON E.ID_ENTREE = U.ID_ENTREE
+                   LEFT JOIN ARTICLES A ON A.ID_ART = E.ID_ARTICLE
              WHERE E.ID_ENTETE = :ID_FICHE AND E.NATURE_ENTREE = 3
+             GROUP BY E.ID_ENTREE, E.QUANTITE, E.TAUX_TVA, E.TRANSPORT, E.AUTRES, E.AUTRES_CHARGES,
+                      A.VOLUME, A.QTE_RECETTE
              ORDER BY E.ID_ENTREE
-              INTO :LIGNE, :CLE
+              INTO :LIGNE, :CLE, :W_DD, :W_QTE, :W_TAUX, :W_TRANSPORT, :W_AUTRES, :W_CHARGES
         DO BEGIN
             RANG = RANG + 1;
             IF (RANG = NB) THEN
@@ -188,9 +203,23 @@ BEGIN
             ELSE
                 PART = 0;
             RESTE = RESTE - PART;
+            -- The figures of VALEURS_PRODUITS_FICHE, from the new H.T.
+            W_HT = W_DD + PART;
+            W_COUT = W_HT + COALESCE(W_TRANSPORT, 0) + COALESCE(W_AUTRES, 0) + COALESCE(W_CHARGES, 0);
+            W_TVA = CAST(W_HT * COALESCE(W_TAUX, 0) / 100 AS NUMERIC(18,2));
+            W_TTC = W_HT + W_TVA;
+            W_ACHAT = IIF(COALESCE(W_QTE, 0) <> 0, CAST(W_COUT / W_QTE AS NUMERIC(18,2)), 0);
+            W_PU = IIF(COALESCE(W_QTE, 0) = 0, 0, CAST(W_HT / W_QTE AS NUMERIC(18,2)));
             UPDATE ENTREES
-               SET HT = DD + :PART, HT_AVANT_REMISE = DD + :PART, VALEUR_DA = DD + :PART, DD = NULLIF(DD, 0)
-             WHERE ID_ENTREE = :LIGNE;
+               SET HT = :W_HT, HT_AVANT_REMISE = :W_HT, VALEUR_DA = :W_HT, DD = NULLIF(:W_DD, 0),
+                   COUT_DINARS = :W_COUT, TVA = :W_TVA, TTC = :W_TTC, COUT_ACHAT = :W_ACHAT,
+                   P_U_DA = :W_PU, P_U_DA_AV_REM = :W_PU
+             WHERE ID_ENTREE = :LIGNE
+               AND (HT IS DISTINCT FROM :W_HT OR HT_AVANT_REMISE IS DISTINCT FROM :W_HT
+                    OR VALEUR_DA IS DISTINCT FROM :W_HT OR DD IS DISTINCT FROM NULLIF(:W_DD, 0)
+                    OR COUT_DINARS IS DISTINCT FROM :W_COUT OR TVA IS DISTINCT FROM :W_TVA
+                    OR TTC IS DISTINCT FROM :W_TTC OR COUT_ACHAT IS DISTINCT FROM :W_ACHAT
+                    OR P_U_DA IS DISTINCT FROM :W_PU OR P_U_DA_AV_REM IS DISTINCT FROM :W_PU);
         END
     END
     ELSE
@@ -245,11 +274,10 @@ BEGIN
                    SET HT = COALESCE(:VALEUR, 0) + :PART, HT_AVANT_REMISE = COALESCE(:VALEUR, 0) + :PART
                  WHERE ID_ENTREE = :LIGNE;
         END
-    END
 
-    -- The value the outputs enter stock at, of every output the shares reached.
-    EXECUTE PROCEDURE VALEURS_PRODUITS_FICHE(:ID_FICHE, :TYPE_FICHE,
-                                            IIF(:TYPE_FICHE IN (3, 7) OR :NB_RESTE > 0, 1, 0));
+        -- The value the outputs enter stock at, of every output the shares reached.
+        EXECUTE PROCEDURE VALEURS_PRODUITS_FICHE(:ID_FICHE, :TYPE_FICHE, IIF(:NB_RESTE > 0, 1, 0));
+    END
 END^
 
 -- Every production sheet's outputs costed from its consumption (COUTS_PRODUITS_FICHE).
