@@ -2,6 +2,7 @@
 
 #include "core/dataset/dataset.h"
 #include "core/dataset/field.h"
+#include "documents/document_life.h"
 
 #include <memory>
 #include <optional>
@@ -30,6 +31,18 @@ void fillRecoveryPeriod(data::Dataset& d, const QDate& date)
         month.setValue(date.month());
     if (year.isNull())
         year.setValue(date.year());
+}
+
+void fillRecoveryPeriodOf(TDM& dm, const DocumentSchema& schema, data::Dataset& h, const QString& dateColumn)
+{
+    const QDate d = h.field(dateColumn).asDate();
+    if (!d.isValid() || !inFamilyYear(dm, schema, d))
+        return;
+    if (!h.field(QStringLiteral("MOIS")).isNull() && !h.field(QStringLiteral("ANNEE")).isNull())
+        return;
+    if (!h.isEditing())
+        h.edit();
+    fillRecoveryPeriod(h, d);
 }
 
 void proposeRecoveryPeriod(data::Dataset& d, const QString& dateColumn)

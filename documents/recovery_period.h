@@ -5,6 +5,10 @@
 #include <QDate>
 #include <QString>
 
+namespace vorta {
+class TDM;
+}
+
 namespace vorta::data {
 class Dataset;
 }
@@ -18,5 +22,11 @@ void proposeRecoveryPeriod(data::Dataset& dataset, const QString& dateColumn);
 
 // The row's MOIS and ANNEE, each when empty, from `date` (an invalid date changes nothing).
 void fillRecoveryPeriod(data::Dataset& row, const QDate& date);
+
+struct DocumentSchema;
+// The header's month and year from its `dateColumn`, unless both are set already or the date lies
+// outside the family's year (the date's own check says so).
+void fillRecoveryPeriodOf(TDM& dm, const DocumentSchema& schema, data::Dataset& header,
+                          const QString& dateColumn);
 
 } // namespace vorta::documents

@@ -270,15 +270,8 @@ void ImportFileEntry::proposeRecoveryPeriod()
 {
     // The customs declaration's month is the one its VAT is deducted in unless the user moves it: the
     // G50 deducts nothing of a file left without it.
-    Dataset& h = m_dm.ENTET_ENTREES();
-    const QDate d = h.field(QStringLiteral("DATE_D10")).asDate();
-    if (!d.isValid() || !documents::inFamilyYear(m_dm, importEntrySchema(), d))
-        return;
-    if (!h.field(QStringLiteral("MOIS")).isNull() && !h.field(QStringLiteral("ANNEE")).isNull())
-        return;
-    if (!h.isEditing())
-        h.edit();
-    documents::fillRecoveryPeriod(h, d);
+    documents::fillRecoveryPeriodOf(m_dm, importEntrySchema(), m_dm.ENTET_ENTREES(),
+                                    QStringLiteral("DATE_D10"));
 }
 
 bool ImportFileEntry::hasLines() const

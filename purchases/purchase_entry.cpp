@@ -221,15 +221,8 @@ void PurchaseEntry::proposeRecoveryPeriod()
 {
     // The month leaving the date proposes, for a date that was proposed and never left: without it the
     // G50 would deduct none of the purchase's VAT.
-    Dataset& h = m_dm.ENTET_ENTREES();
-    const QDate d = h.field(QStringLiteral("DATE_FACT")).asDate();
-    if (!d.isValid() || !documents::inFamilyYear(m_dm, purchaseSchema(), d))
-        return;
-    if (!h.field(QStringLiteral("MOIS")).isNull() && !h.field(QStringLiteral("ANNEE")).isNull())
-        return;
-    if (!h.isEditing())
-        h.edit();
-    documents::fillRecoveryPeriod(h, d);
+    documents::fillRecoveryPeriodOf(m_dm, purchaseSchema(), m_dm.ENTET_ENTREES(),
+                                    QStringLiteral("DATE_FACT"));
 }
 
 documents::CheckResult PurchaseEntry::depotExit()

@@ -532,12 +532,17 @@ bool EntryForm::closeOnSave(const std::function<bool()>& save, const QString& sa
 {
     if (!runSave(save))
         return false;
+    closeSaying(saidOnSave);
+    return true;
+}
+
+void EntryForm::closeSaying(const QString& saidOnSave)
+{
     withoutChecks([&] {
         if (!saidOnSave.isEmpty())
             m_ui.status(saidOnSave);
         accept();
     });
-    return true;
 }
 
 bool EntryForm::closeOnCheckedSave(const std::function<documents::CheckResult()>& save,
@@ -545,11 +550,7 @@ bool EntryForm::closeOnCheckedSave(const std::function<documents::CheckResult()>
 {
     if (!runCheckedSave(save))
         return false;
-    withoutChecks([&] {
-        if (!saidOnSave.isEmpty())
-            m_ui.status(saidOnSave);
-        accept();
-    });
+    closeSaying(saidOnSave);
     return true;
 }
 

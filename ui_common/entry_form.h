@@ -157,6 +157,8 @@ protected:
 
     // Runs `work` with the boxes' checks and the grid's entering and leaving off (cancel, save).
     void withoutChecks(const std::function<void()>& work);
+    // The status line (when given) and the screen accepted, with the checks off.
+    void closeSaying(const QString& saidOnSave);
     // "Valider": `save` (which first puts the boxes' pending texts into their fields) run with the
     // checks off and inside guarded(). True when it stored the document; a failure is told by
     // guarded(), a refusal of the checked form sends the focus to the box it names.

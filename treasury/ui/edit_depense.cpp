@@ -174,13 +174,7 @@ bool TEDIT_DEPENSE::dateLeft()
 
 void TEDIT_DEPENSE::VALIDERClick()
 {
-    closeOnCheckedSave([&] {
-        m_binder->flush();
-        const documents::CheckResult saved = m_entry.validate();
-        if (saved.ok)
-            m_stored = true;
-        return saved;
-    });
+    closeOnCheckedSave(storingValidation(*m_binder, m_entry, m_stored));
 }
 
 void TEDIT_DEPENSE::cancelDocument()

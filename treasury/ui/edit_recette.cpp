@@ -116,13 +116,7 @@ bool TEDIT_RECETTE::dateLeft()
 
 void TEDIT_RECETTE::VALIDERClick()
 {
-    closeOnCheckedSave([&] {
-        m_binder->flush();
-        const documents::CheckResult saved = m_entry.validate();
-        if (saved.ok)
-            m_stored = true;
-        return saved;
-    });
+    closeOnCheckedSave(storingValidation(*m_binder, m_entry, m_stored));
 }
 
 void TEDIT_RECETTE::cancelDocument()

@@ -109,13 +109,7 @@ void TEDIT_VIR_FONDS::FormShow()
 
 void TEDIT_VIR_FONDS::VALIDERClick()
 {
-    closeOnCheckedSave([&] {
-        m_binder->flush();
-        const documents::CheckResult saved = m_entry.validate();
-        if (saved.ok)
-            m_stored = true;
-        return saved;
-    });
+    closeOnCheckedSave(storingValidation(*m_binder, m_entry, m_stored));
 }
 
 void TEDIT_VIR_FONDS::cancelDocument()
